@@ -1,0 +1,53 @@
+// Integers in text: the number token of a text file, the conversion of its
+// characters to an integer, and the decimal text of an integer in a string.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "shorttext.h"
+#include "textfile.h"
+
+namespace rtl {
+
+// Token limits: integers are judged by their first 32 bytes, reals by 64.
+inline constexpr std::uint8_t integerTokenLimit = 32;
+inline constexpr std::uint8_t realTokenLimit = 64;
+
+struct NumberToken {
+  std::uint8_t characters[realTokenLimit];
+  std::uint8_t length;
+};
+
+// Skips bytes 0 to 32 other than 26, then collects the bytes above 32; the
+// byte that ends the token stays unread. Bytes past the limit are taken
+// from the file and dropped. A 26 or the end of the file gives an empty
+// token. The file must have passed beginRead.
+NumberToken scanNumberToken(TextFile& file, std::uint8_t limit);
+
+struct ParsedInteger {
+  std::int32_t value;
+  bool failed;
+  std::size_t charactersLeft;  // from where the scan stopped to the end
+};
+
+// Decimal or "$" hexadecimal, with an optional sign; 32-bit limits.
+ParsedInteger parseInteger(const std::uint8_t* characters, std::size_t count);
+
+// One integer from the file; 0 at the end of the data, 0 and IoResult 106
+// for a malformed token, 0 and nothing read while IoResult is non-zero.
+std::int32_t readInteger(TextFile& file);
+
+namespace detail {
+void integerToText(std::int32_t value, std::int16_t width, std::uint8_t* destination,
+                   std::uint8_t capacity);
+}
+
+// The decimal text of the value right-aligned in width, cut at the
+// destination's capacity.
+template <std::size_t N>
+void integerToText(std::int32_t value, std::int16_t width, ShortText<N>& destination) {
+  detail::integerToText(value, width, destination.bytes.data(), destination.capacity);
+}
+
+}  // namespace rtl

@@ -1,0 +1,64 @@
+// The platform layer: the only code that talks to the host. It offers the
+// file services by handle, the one-byte console output, process exit and the
+// run's handlers, and reports every host failure as the system's own error
+// number (see the mapping table in platform.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace rtl::host {
+
+using Handle = std::uint16_t;
+
+inline constexpr Handle standardInput = 0;
+inline constexpr Handle standardOutput = 1;
+
+// The standard handles of the process, which the library never closes.
+bool isStandardHandle(Handle handle);
+
+// Each call returns 0 on success or the system's error number. An
+// interrupted call is retried, unless a break is pending: then the run ends
+// through the break path (exit code 255) inside the call.
+std::uint16_t openExisting(const char* name, Handle& handle);  // read only
+std::uint16_t createFile(const char* name, Handle& handle);    // create or truncate
+std::uint16_t readBlock(Handle handle, std::uint8_t* buffer, std::uint16_t size,
+                        std::uint16_t& count);
+std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t count,
+                         std::uint16_t& written);
+std::uint16_t closeHandle(Handle handle);
+
+// True for every handle that is not a disk file: terminals, /dev/null,
+// /dev/full, pipes, FIFOs and sockets. Regular files and block devices are
+// disk files.
+bool isCharacterDevice(Handle handle);
+
+// Writes one byte to the process's standard output, retrying until it is
+// taken or refused; no break is noticed while it runs.
+void writeConsoleByte(std::uint8_t byte);
+
+[[noreturn]] void exitProcess(std::uint16_t exitCode);
+
+// The run's handlers: break (interrupt signal), division fault, and the
+// host signals for a closed pipe and an exceeded file-size limit, which are
+// ignored so that those failures come back as error numbers. The previous
+// handlers are saved by arm and put back by restore.
+//
+// What the frame does on a break and on a division fault it tells the
+// layer here; both run inside the host call or the faulting instruction.
+struct HaltHooks {
+  void (*onBreak)();                                                     // never returns
+  void (*onDivisionFault)(std::uint16_t segment, std::uint16_t offset);  // never returns
+};
+void armHandlers(const HaltHooks& hooks);
+void restoreHandlers();
+
+// Keeps a break that arrives from now on pending, so that it cannot cut the
+// halt path short; the process ends with its own exit code regardless.
+void holdBreak();
+
+// Mapping of one host error onto the system's numbers, for the direction
+// of the call that failed; exposed so that the table can be tested.
+enum class Direction { open, read, write, close };
+std::uint16_t systemErrorNumber(int hostError, Direction direction);
+
+}  // namespace rtl::host

@@ -1,0 +1,2 @@
+// Six-byte real arithmetic.
+#include "real6.h"

@@ -1,0 +1,73 @@
+// Six-byte reals: an 8-bit exponent with bias 129, 39 fraction bits below an
+// implicit leading 1, and a sign bit. Integer arithmetic only: every result
+// is the same bit for bit on every machine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <source_location>
+
+namespace rtl {
+
+// The six bytes in storage order:
+//   byte 0      exponent e (0 means the value is zero, whatever follows)
+//   bytes 1..4  fraction bits 7..0, 15..8, 23..16, 31..24
+//   byte 5      bits 6..0 fraction bits 38..32, bit 7 the sign
+// For e = 1 to 255 the value is (-1)^s * (2^39 + f) * 2^(e - 168).
+struct Real6 {
+  std::array<std::uint8_t, 6> bytes{};
+
+  friend bool operator==(const Real6&, const Real6&) = default;  // byte identity
+};
+
+enum class Ordering : std::int8_t { less = -1, equal = 0, greater = 1 };
+
+// How an operation failed; none when it did not.
+enum class RealFailure : std::uint8_t { none, overflow, zeroDivisor, outOfRange };
+
+// The flagged forms used inside the library: a failure is reported beside
+// the result, whose value is then of no use.
+struct RealResult {
+  Real6 value;
+  RealFailure failure;
+};
+struct IntegerResult {
+  std::int32_t value;
+  RealFailure failure;
+};
+
+Ordering compareReal(const Real6& x, const Real6& y);
+RealResult addReal(const Real6& x, const Real6& y);
+RealResult subtractReal(const Real6& x, const Real6& y);
+RealResult multiplyReal(const Real6& x, const Real6& y);
+RealResult divideReal(const Real6& x, const Real6& y);
+Real6 integerToReal(std::int32_t i);
+IntegerResult truncateReal(const Real6& x);
+IntegerResult roundReal(const Real6& x);
+// Ten times the magnitude of x; the sign bit of the result is clear.
+RealResult multiplyByTen(const Real6& x);
+// x * 10^n; fails for n outside -38..38 and on overflow.
+RealResult scaleByPowerOfTen(const Real6& x, std::int16_t n);
+
+// The constant table 10^(4k), k = 0 to 9, each the nearest six-byte real.
+extern const std::array<Real6, 10> powerTable;
+
+// The checked forms a program calls: a failure halts through RunError with
+// 205 (overflow), 200 (zero divisor, tested first) or 207 (out of range),
+// at the program's call.
+namespace checked {
+Real6 addReal(const Real6& x, const Real6& y,
+              const std::source_location& where = std::source_location::current());
+Real6 subtractReal(const Real6& x, const Real6& y,
+                   const std::source_location& where = std::source_location::current());
+Real6 multiplyReal(const Real6& x, const Real6& y,
+                   const std::source_location& where = std::source_location::current());
+Real6 divideReal(const Real6& x, const Real6& y,
+                 const std::source_location& where = std::source_location::current());
+std::int32_t truncateReal(const Real6& x,
+                          const std::source_location& where = std::source_location::current());
+std::int32_t roundReal(const Real6& x,
+                       const std::source_location& where = std::source_location::current());
+}  // namespace checked
+
+}  // namespace rtl

@@ -1,0 +1,2 @@
+// Reals in text.
+#include "realtext.h"

@@ -1,0 +1,158 @@
+// The program frame: the halt path shared by haltProgram, RunError and the
+// break handler; the report; the simulated stack and its check.
+#include "rterror.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform.h"
+#include "textfile.h"
+
+namespace rtl {
+
+std::int16_t IoResult = 0;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Locations. Each source file that holds routines of the programs has a
+// fixed number, its segment; a program's own main file is segment 0000.
+// ---------------------------------------------------------------------------
+
+struct SourceUnit {
+  std::string_view path;  // the end of the file's path
+  std::uint16_t segment;
+};
+
+constexpr SourceUnit sourceUnits[] = {
+    {"pairs/countpairs.cpp", 0x0001},
+    {"peaks/peaks.cpp", 0x0002},
+    {"rects/rects.cpp", 0x0003},
+    {"rtl/rterror.cpp", 0x0010},
+    {"rtl/textfile.cpp", 0x0011},
+    {"rtl/numtext.cpp", 0x0012},
+    {"rtl/shorttext.cpp", 0x0013},
+    {"rtl/real6.cpp", 0x0014},
+    {"rtl/realtext.cpp", 0x0015},
+};
+
+std::uint16_t segmentOf(std::string_view path) {
+  for (const SourceUnit& unit : sourceUnits) {
+    if (path.size() >= unit.path.size() &&
+        path.substr(path.size() - unit.path.size()) == unit.path) {
+      return unit.segment;
+    }
+  }
+  return 0x0000;
+}
+
+// ---------------------------------------------------------------------------
+// The halt path.
+// ---------------------------------------------------------------------------
+
+TextFile standardInputFile;
+TextFile standardOutputFile;
+bool halting = false;
+
+void writeText(const char* text) {
+  for (; *text != '\0'; ++text) host::writeConsoleByte(static_cast<std::uint8_t>(*text));
+}
+
+void writeHex4(std::uint16_t value) {
+  constexpr char hexDigits[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    host::writeConsoleByte(static_cast<std::uint8_t>(hexDigits[(value >> shift) & 0xF]));
+  }
+}
+
+// "Runtime error NNN at SSSS:OOOO." and a line end, one byte at a time.
+void writeReport(std::uint16_t errorNumber, Location where) {
+  const auto number = static_cast<std::uint8_t>(errorNumber & 0xFF);
+  writeText("Runtime error ");
+  host::writeConsoleByte(static_cast<std::uint8_t>('0' + number / 100));
+  host::writeConsoleByte(static_cast<std::uint8_t>('0' + number / 10 % 10));
+  host::writeConsoleByte(static_cast<std::uint8_t>('0' + number % 10));
+  writeText(" at ");
+  writeHex4(where.segment);
+  writeText(":");
+  writeHex4(where.offset);
+  writeText(".\r\n");
+}
+
+[[noreturn]] void halt(std::uint16_t exitCode, Location where) {
+  halting = true;
+  host::holdBreak();
+  // Only the library's own standard files are closed; the program's file
+  // keeps just the blocks already written out.
+  closeText(standardInputFile);
+  closeText(standardOutputFile);
+  host::restoreHandlers();
+  if (where != Location{}) writeReport(exitCode, where);
+  host::exitProcess(exitCode);
+}
+
+void onBreak() {
+  if (!halting) halt(255, Location{});
+}
+
+void onDivisionFault(std::uint16_t segment, std::uint16_t offset) {
+  RunError(error::divisionByZero, Location{segment, offset});
+}
+
+// ---------------------------------------------------------------------------
+// The stack: the count of free bytes between its top and its bottom.
+// ---------------------------------------------------------------------------
+
+std::uint16_t stackFree = stackSize;
+
+constexpr std::uint16_t stackReserve = 512;
+
+}  // namespace
+
+Location Location::of(const std::source_location& where) {
+  return {segmentOf(where.file_name()), static_cast<std::uint16_t>(where.line())};
+}
+
+void startRuntime() {
+  host::armHandlers({onBreak, onDivisionFault});
+  constexpr ShortText<1> emptyName{};
+  bindText(standardInputFile, emptyName);
+  openRead(standardInputFile);
+  bindText(standardOutputFile, emptyName);
+  openWrite(standardOutputFile);
+}
+
+void haltProgram(std::uint16_t exitCode) { halt(exitCode, Location{}); }
+
+void RunError(std::uint16_t errorNumber, Location where) { halt(errorNumber, where); }
+
+void RunError(std::uint16_t errorNumber, const std::source_location& where) {
+  halt(errorNumber, Location::of(where));
+}
+
+void checkIo(const std::source_location& where) {
+  if (IoResult != 0) RunError(static_cast<std::uint16_t>(IoResult), where);
+}
+
+std::uint16_t freeStack() { return stackFree; }
+
+void checkStack(std::uint16_t localBytes, const std::source_location& where) {
+  const std::uint32_t need = std::uint32_t{localBytes} + stackReserve;
+  const std::uint16_t freeAtCheck =
+      stackFree > frame::checkCall ? static_cast<std::uint16_t>(stackFree - frame::checkCall) : 0;
+  if (need > 0xFFFF || need >= freeAtCheck) RunError(error::stackOverflow, where);
+}
+
+StackFrame checkStack(const FrameLayout& layout, const std::source_location& where) {
+  const std::uint32_t placed =
+      std::uint32_t{layout.parameterBytes} + layout.returnAddressBytes + layout.linkBytes;
+  // Whatever does not fit leaves no free stack, and the check fails.
+  stackFree = placed < stackFree ? static_cast<std::uint16_t>(stackFree - placed) : 0;
+  checkStack(layout.localBytes, where);
+  stackFree = static_cast<std::uint16_t>(stackFree - layout.localBytes);
+  return StackFrame(static_cast<std::uint16_t>(placed + layout.localBytes));
+}
+
+StackFrame::~StackFrame() { stackFree = static_cast<std::uint16_t>(stackFree + bytes_); }
+
+}  // namespace rtl
