@@ -48,6 +48,8 @@ constexpr ErrorMapping errorTable[] = {
 // The handlers.
 // ---------------------------------------------------------------------------
 
+constexpr int lastStandardHandle = 4;
+
 volatile std::sig_atomic_t breakPending = 0;
 HaltHooks haltHooks{};
 
@@ -124,7 +126,18 @@ std::uint16_t systemErrorNumber(int hostError, Direction direction) {
   return generalFailure;
 }
 
-bool isStandardHandle(Handle handle) { return handle <= STDERR_FILENO; }
+bool isStandardHandle(Handle handle) { return handle <= lastStandardHandle; }
+
+void openStandardHandles() {
+  for (int fd = STDERR_FILENO + 1; fd <= lastStandardHandle; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0) continue;  // inherited: it is the process's own
+    const int opened = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (opened >= 0 && opened != fd) {
+      ::dup3(opened, fd, O_CLOEXEC);
+      ::close(opened);
+    }
+  }
+}
 
 std::uint16_t openExisting(const char* name, Handle& handle) {
   const long fd = retrying([&] { return long{::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC)}; });

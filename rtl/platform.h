@@ -13,8 +13,12 @@ using Handle = std::uint16_t;
 inline constexpr Handle standardInput = 0;
 inline constexpr Handle standardOutput = 1;
 
-// The standard handles of the process, which the library never closes.
+// The standard handles of the process, 0 to 4, which the library never
+// closes: input, output, error, and the auxiliary and printer handles,
+// which this host does not have and which openStandardHandles holds on
+// the null device, so that the program's own files get handles from 5 on.
 bool isStandardHandle(Handle handle);
+void openStandardHandles();
 
 // Each call returns 0 on success or the system's error number. An
 // interrupted call is retried, unless a break is pending: then the run ends

@@ -115,6 +115,7 @@ Location Location::of(const std::source_location& where) {
 
 void startRuntime() {
   host::armHandlers({onBreak, onDivisionFault});
+  host::openStandardHandles();
   constexpr ShortText<1> emptyName{};
   bindText(standardInputFile, emptyName);
   openRead(standardInputFile);

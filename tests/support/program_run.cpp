@@ -1,0 +1,154 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace testing_support {
+namespace {
+
+[[noreturn]] void failInChild(const char* what) {
+  std::perror(what);
+  _exit(127);
+}
+
+void limit(int resource, rlim_t value) {
+  const rlimit bounds{value, value};
+  if (setrlimit(resource, &bounds) != 0) failInChild("setrlimit");
+}
+
+}  // namespace
+
+std::filesystem::path programPath(std::string_view name) {
+  return std::filesystem::path(BATCHSIX_PROGRAM_DIR) / name;
+}
+
+Sandbox::Sandbox() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "program-run-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category());
+  directory_ = pattern;
+  // Open to every user, so that a run under an unprivileged uid can work here.
+  std::filesystem::permissions(directory_, std::filesystem::perms::all);
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  // Make everything removable again, whatever a test did to permissions.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory_, ignored)) {
+    if (!entry.is_symlink()) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ignored);
+    }
+  }
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+void Sandbox::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path(name).string());
+}
+
+std::optional<std::string> Sandbox::read(std::string_view name) const {
+  std::ifstream in(path(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool Sandbox::exists(std::string_view name) const {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(path(name), ignored));
+}
+
+RunResult Sandbox::run(std::string_view program, const RunOptions& options) const {
+  const std::string binary = programPath(program).string();
+  const std::string heapReport = path(".heap-report").string();
+  int output[2];
+  if (pipe(output) != 0) throw std::system_error(errno, std::generic_category());
+
+  const pid_t child = fork();
+  if (child < 0) throw std::system_error(errno, std::generic_category());
+  if (child == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    close(output[0]);
+    close(output[1]);
+    const int nothing = open("/dev/null", O_RDONLY);
+    dup2(nothing, STDIN_FILENO);
+    close(nothing);
+    if (chdir(directory_.c_str()) != 0) failInChild("chdir");
+    if (options.recordHeapUse) {
+      setenv("LD_PRELOAD", BATCHSIX_HEAP_PROBE, 1);
+      setenv("HEAP_PROBE_REPORT", heapReport.c_str(), 1);
+    }
+    if (options.fileSizeLimit) limit(RLIMIT_FSIZE, *options.fileSizeLimit);
+    if (options.user) {
+      if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0) {
+        failInChild("setuid");
+      }
+    }
+    // Close every descriptor but the standard three, then apply the limit.
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    if (options.openFileLimit) limit(RLIMIT_NOFILE, *options.openFileLimit);
+    char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+    execv(binary.c_str(), argv);
+    failInChild("execv");
+  }
+
+  close(output[1]);
+  std::thread interrupter;
+  if (options.interruptAfter) {
+    interrupter = std::thread([child, delay = *options.interruptAfter] {
+      std::this_thread::sleep_for(delay);
+      kill(child, SIGINT);
+    });
+  }
+  RunResult result;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = ::read(output[0], chunk, sizeof chunk);
+    if (got > 0) {
+      result.standardOutput.append(chunk, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(output[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (interrupter.joinable()) interrupter.join();
+  if (WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  if (options.recordHeapUse) {
+    result.usedHeap = std::filesystem::exists(heapReport);
+    std::error_code ignored;
+    std::filesystem::remove(heapReport, ignored);
+  }
+  return result;
+}
+
+std::string reportPrefix(int errorNumber) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Runtime error %03d at ", errorNumber);
+  return text;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,64 @@
+// Runs a real program binary as a user does: in a fresh temporary
+// directory, with real files, under real limits and signals.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+struct RunOptions {
+  std::optional<uid_t> user;                // run as this unprivileged uid (and its gid)
+  std::optional<unsigned> openFileLimit;    // ulimit -n
+  std::optional<unsigned> fileSizeLimit;    // ulimit -f, in bytes
+  std::optional<std::chrono::milliseconds> interruptAfter;  // send SIGINT after this delay
+  bool recordHeapUse = false;               // report any heap allocation made inside main
+};
+
+struct RunResult {
+  int exitCode = -1;        // -1 when the process ended by a signal
+  int signal = 0;           // the signal that ended it, 0 otherwise
+  std::string standardOutput;
+  bool usedHeap = false;    // with recordHeapUse: main allocated on the heap
+};
+
+// The user nobody: a uid without privileges, so that access checks are real
+// when the suite runs as root.
+inline constexpr uid_t unprivilegedUser = 65534;
+
+// The path of a program built with the suite.
+std::filesystem::path programPath(std::string_view name);
+
+// A fresh temporary directory, removed with everything in it at the end.
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::filesystem::path& directory() const { return directory_; }
+  std::filesystem::path path(std::string_view name) const { return directory_ / name; }
+
+  void write(std::string_view name, std::string_view bytes) const;
+  // The exact bytes of a file, or nothing when it does not exist.
+  std::optional<std::string> read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+
+  // Runs the named program with this directory as its current directory,
+  // no arguments, and standard input from /dev/null.
+  RunResult run(std::string_view program, const RunOptions& options = {}) const;
+
+ private:
+  std::filesystem::path directory_;
+};
+
+// The report line of a run-time error with any location: "Runtime error NNN at ".
+std::string reportPrefix(int errorNumber);
+
+}  // namespace testing_support
