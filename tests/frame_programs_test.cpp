@@ -152,14 +152,19 @@ TEST_P(FrameFaults, OutputToACharacterDeviceIsWrittenPerStatement) {
 }
 
 #if !defined(BATCHSIX_SANITIZED)
-TEST_P(FrameFaults, RunMakesNoHeapAllocation) {
+// The host sees the program's files only in whole buffers: input in
+// pieces of up to 128 bytes, a short output in one write at the close.
+TEST_P(FrameFaults, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
   Sandbox sandbox;
-  sandbox.write("input.txt", "PTPPTPTT\r\n");
+  sandbox.write("input.txt", std::string(200, 'P') + "T\r\nmore\r\n");
   RunOptions options;
-  options.recordHeapUse = true;
+  options.probeCalls = true;
   const auto run = sandbox.run(program(), options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(run.usedHeap);
+  using testing_support::Transfer;
+  const std::vector<Transfer> expected = {{'r', 128, 128}, {'r', 128, 81}, {'w', 3, 3}};
+  EXPECT_EQ(run.transfers, expected);
 }
 #endif
 

@@ -76,8 +76,17 @@ bool Sandbox::exists(std::string_view name) const {
 }
 
 RunResult Sandbox::run(std::string_view program, const RunOptions& options) const {
-  const std::string binary = programPath(program).string();
+  std::string binary = programPath(program).string();
+  if (options.user) {
+    // A copy the other user can surely execute, whatever the checkout's permissions.
+    const auto copy = path(".programs") / program;
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(binary, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy.parent_path(), std::filesystem::perms::all);
+    binary = copy.string();
+  }
   const std::string heapReport = path(".heap-report").string();
+  const std::string transferLog = path(".transfer-log").string();
   int output[2];
   if (pipe(output) != 0) throw std::system_error(errno, std::generic_category());
 
@@ -91,9 +100,10 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
     dup2(nothing, STDIN_FILENO);
     close(nothing);
     if (chdir(directory_.c_str()) != 0) failInChild("chdir");
-    if (options.recordHeapUse) {
-      setenv("LD_PRELOAD", BATCHSIX_HEAP_PROBE, 1);
-      setenv("HEAP_PROBE_REPORT", heapReport.c_str(), 1);
+    if (options.probeCalls) {
+      setenv("LD_PRELOAD", BATCHSIX_CALL_PROBE, 1);
+      setenv("PROBE_HEAP_REPORT", heapReport.c_str(), 1);
+      setenv("PROBE_TRANSFER_LOG", transferLog.c_str(), 1);
     }
     if (options.fileSizeLimit) limit(RLIMIT_FSIZE, *options.fileSizeLimit);
     if (options.user) {
@@ -137,10 +147,16 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
-  if (options.recordHeapUse) {
+  if (options.probeCalls) {
     result.usedHeap = std::filesystem::exists(heapReport);
+    std::ifstream log(transferLog);
+    Transfer transfer{};
+    while (log >> transfer.direction >> transfer.requested >> transfer.result) {
+      result.transfers.push_back(transfer);
+    }
     std::error_code ignored;
     std::filesystem::remove(heapReport, ignored);
+    std::filesystem::remove(transferLog, ignored);
   }
   return result;
 }

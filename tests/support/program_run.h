@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -17,14 +18,23 @@ struct RunOptions {
   std::optional<unsigned> openFileLimit;    // ulimit -n
   std::optional<unsigned> fileSizeLimit;    // ulimit -f, in bytes
   std::optional<std::chrono::milliseconds> interruptAfter;  // send SIGINT after this delay
-  bool recordHeapUse = false;               // report any heap allocation made inside main
+  bool probeCalls = false;  // note heap use and the transfers of the program's own files
+};
+
+// One read or write of the program's own files, as the host saw it.
+struct Transfer {
+  char direction;         // 'r' or 'w'
+  std::size_t requested;  // bytes asked for
+  long result;            // bytes moved, or -1
+  friend bool operator==(const Transfer&, const Transfer&) = default;
 };
 
 struct RunResult {
   int exitCode = -1;        // -1 when the process ended by a signal
   int signal = 0;           // the signal that ended it, 0 otherwise
   std::string standardOutput;
-  bool usedHeap = false;    // with recordHeapUse: main allocated on the heap
+  bool usedHeap = false;           // with probeCalls: main allocated on the heap
+  std::vector<Transfer> transfers;  // with probeCalls: in the order made
 };
 
 // The user nobody: a uid without privileges, so that access checks are real
