@@ -332,7 +332,7 @@ const std::array<Real6, 10> powerTable = {{
 }};
 
 RealResult scaleByPowerOfTen(const Real6& x, std::int16_t n) {
-  if (n < -38 || n > 38) return {Real6{}, RealFailure::overflow};
+  if (n < -38 || n > 38) return {Real6{}, RealFailure::outOfRange};
   const int count = n < 0 ? -n : n;
   Real6 power = powerTable[static_cast<std::size_t>(count / 4)];
   // Never overflows: the largest power reached is that for 10^38.
