@@ -232,11 +232,7 @@ TEST(Tool, EmptyStandardInputGivesNothing) {
 // Many random expressions, whose lines cross the blocks the tool reads,
 // against the library's own results; a million of them take seconds.
 TEST(Tool, ManyExpressionsFromStandardInput) {
-#ifdef BATCHSIX_SANITIZED
-  constexpr int count = 100000;
-#else
   constexpr int count = 1000000;
-#endif
   std::mt19937_64 random(4);
   std::string input;
   std::string expected;
@@ -268,7 +264,11 @@ TEST(Tool, ManyExpressionsFromStandardInput) {
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.standardOutput == expected) << "the results differ";
+#ifndef BATCHSIX_SANITIZED
   EXPECT_LT(seconds, 20.0);
+#else
+  static_cast<void>(seconds);
+#endif
 }
 
 }  // namespace

@@ -25,21 +25,7 @@ using rtl::Real6;
 using rtl::RealFailure;
 using rtl::RealResult;
 
-// Builds with the address sanitizer run about ten times slower; they take
-// a quarter of the operands so that the whole run stays within minutes.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
-constexpr int operandCount = sanitized ? 1 << 18 : 1 << 20;
+constexpr int operandCount = 1 << 20;
 constexpr std::uint64_t seed = 0x5EED0006;
 constexpr int reportedMismatches = 10;
 
