@@ -178,94 +178,81 @@ std::int64_t unitsApart(const Real6& value, const Real6& against) {
   return scaled(a) - scaled(b);
 }
 
-TEST(AddProperties, MatchesTheExactModelAndCommutes) {
-  Operands operands(seed);
+// Runs an operation against its model over the operand pairs of one seed;
+// more(x, y, result, mismatches) adds the checks of the operation itself.
+template <typename More>
+void checkAgainstModel(std::uint64_t streamSeed, const char* name, BinaryOperation operation,
+                       BinaryOperation model, const More& more) {
+  Operands operands(streamSeed);
   Mismatches mismatches;
-  int droppedBitsDecided = 0;  // the truncated smaller operand changed the result
   for (int i = 0; i < operandCount; ++i) {
     const auto [x, y] = operands.pair(i);
-    const RealResult sum = rtl::addReal(x, y);
-    const RealResult expected = reference::add(x, y);
-    mismatches.check(sameResult(sum, expected), [&] { return describe("add", x, y, sum, expected); });
-    // Two zeros are the one exception: the result is x, whatever bytes y holds.
-    const RealResult swapped = rtl::addReal(y, x);
-    mismatches.check(sameResult(swapped, sum) || (x.bytes[0] == 0 && y.bytes[0] == 0),
-                     [&] { return describe("add swapped", y, x, swapped, sum); });
-    if (x.bytes[0] != 0 && y.bytes[0] != 0 && std::abs(x.bytes[0] - y.bytes[0]) < 40 &&
-        !sameResult(expected, reference::exactlyRoundedSum(x, y))) {
-      ++droppedBitsDecided;
-    }
+    const RealResult result = operation(x, y);
+    const RealResult expected = model(x, y);
+    mismatches.check(sameResult(result, expected),
+                     [&] { return describe(name, x, y, result, expected); });
+    more(x, y, result, mismatches);
   }
-  EXPECT_EQ(mismatches.count(), 0);
+  EXPECT_EQ(mismatches.count(), 0) << name;
+}
+
+TEST(AddProperties, MatchesTheExactModelAndCommutes) {
+  int droppedBitsDecided = 0;  // the truncated smaller operand changed the result
+  checkAgainstModel(seed, "add", rtl::addReal, reference::add,
+                    [&](const Real6& x, const Real6& y, const RealResult& sum, Mismatches& m) {
+                      // Two zeros are the one exception: the result is x, whatever y holds.
+                      const RealResult swapped = rtl::addReal(y, x);
+                      m.check(sameResult(swapped, sum) || (x.bytes[0] == 0 && y.bytes[0] == 0),
+                              [&] { return describe("add swapped", y, x, swapped, sum); });
+                      if (x.bytes[0] != 0 && y.bytes[0] != 0 &&
+                          std::abs(x.bytes[0] - y.bytes[0]) < 40 &&
+                          !sameResult(sum, reference::exactlyRoundedSum(x, y))) {
+                        ++droppedBitsDecided;
+                      }
+                    });
   EXPECT_GT(droppedBitsDecided, 0) << "the sample never met the truncated operand";
 }
 
 TEST(SubtractProperties, MatchesTheExactModelAndCancelsExactly) {
-  Operands operands(seed + 1);
-  Mismatches mismatches;
-  for (int i = 0; i < operandCount; ++i) {
-    const auto [x, y] = operands.pair(i);
-    const RealResult difference = rtl::subtractReal(x, y);
-    const RealResult expected = reference::subtract(x, y);
-    mismatches.check(sameResult(difference, expected),
-                     [&] { return describe("subtract", x, y, difference, expected); });
-    if (x.bytes[0] != 0) {
-      const RealResult self = rtl::subtractReal(x, x);
-      mismatches.check(self.failure == RealFailure::none && self.value == Real6{},
-                       [&] { return describe("subtract self", x, x, self, {}); });
-    }
-  }
-  EXPECT_EQ(mismatches.count(), 0);
+  checkAgainstModel(seed + 1, "subtract", rtl::subtractReal, reference::subtract,
+                    [](const Real6& x, const Real6&, const RealResult&, Mismatches& m) {
+                      if (x.bytes[0] == 0) return;
+                      const RealResult self = rtl::subtractReal(x, x);
+                      m.check(self.failure == RealFailure::none && self.value == Real6{},
+                              [&] { return describe("subtract self", x, x, self, {}); });
+                    });
 }
 
 TEST(MultiplyProperties, MatchesTheExactModelAndCommutes) {
-  Operands operands(seed + 2);
-  Mismatches mismatches;
-  int shortWayLow = 0;      // the short way one unit below the exactly rounded product
-  int shortWayTwoLow = 0;   // two units below
-  for (int i = 0; i < operandCount; ++i) {
-    const auto [x, y] = operands.pair(i);
-    const RealResult product = rtl::multiplyReal(x, y);
-    const RealResult expected = reference::multiply(x, y);
-    mismatches.check(sameResult(product, expected),
-                     [&] { return describe("multiply", x, y, product, expected); });
-    const RealResult swapped = rtl::multiplyReal(y, x);
-    mismatches.check(sameResult(swapped, product),
-                     [&] { return describe("multiply swapped", y, x, swapped, product); });
-    const RealResult exactlyRounded = reference::exactlyRoundedProduct(x, y);
-    if (expected.failure == RealFailure::none && exactlyRounded.failure == RealFailure::none &&
-        expected.value.bytes[0] != 0 && exactlyRounded.value.bytes[0] != 0) {
-      if (std::abs(expected.value.bytes[0] - exactlyRounded.value.bytes[0]) > 1) {
-        mismatches.check(false, [&] {
-          return describe("multiply far from the exactly rounded", x, y, expected, exactlyRounded);
+  int shortWayLow = 0;     // the short way one unit below the exactly rounded product
+  int shortWayTwoLow = 0;  // two units below
+  checkAgainstModel(
+      seed + 2, "multiply", rtl::multiplyReal, reference::multiply,
+      [&](const Real6& x, const Real6& y, const RealResult& product, Mismatches& m) {
+        const RealResult swapped = rtl::multiplyReal(y, x);
+        m.check(sameResult(swapped, product),
+                [&] { return describe("multiply swapped", y, x, swapped, product); });
+        const RealResult exactlyRounded = reference::exactlyRoundedProduct(x, y);
+        if (product.failure != RealFailure::none || exactlyRounded.failure != RealFailure::none ||
+            product.value.bytes[0] == 0 || exactlyRounded.value.bytes[0] == 0) {
+          return;
+        }
+        // In magnitude: never above the exactly rounded product, at most two units below.
+        const bool near = std::abs(product.value.bytes[0] - exactlyRounded.value.bytes[0]) <= 1;
+        const std::int64_t below = near ? -unitsApart(product.value, exactlyRounded.value) : -1;
+        m.check(below >= 0 && below <= 2, [&] {
+          return describe("multiply against the exactly rounded", x, y, product, exactlyRounded);
         });
-        continue;
-      }
-      // In magnitude: never above the exactly rounded product, at most two units below.
-      const std::int64_t below = -unitsApart(expected.value, exactlyRounded.value);
-      mismatches.check(below >= 0 && below <= 2, [&] {
-        return describe("multiply against the exactly rounded", x, y, expected, exactlyRounded);
+        if (below == 1) ++shortWayLow;
+        if (below == 2) ++shortWayTwoLow;
       });
-      if (below == 1) ++shortWayLow;
-      if (below == 2) ++shortWayTwoLow;
-    }
-  }
-  EXPECT_EQ(mismatches.count(), 0);
   EXPECT_GT(shortWayLow, 0) << "the sample never met the short way's shortfall";
   EXPECT_GT(shortWayTwoLow, 0) << "the sample never met the short way's doubled shortfall";
 }
 
 TEST(DivideProperties, MatchesTheExactlyRoundedQuotient) {
-  Operands operands(seed + 3);
-  Mismatches mismatches;
-  for (int i = 0; i < operandCount; ++i) {
-    const auto [x, y] = operands.pair(i);
-    const RealResult quotient = rtl::divideReal(x, y);
-    const RealResult expected = reference::divide(x, y);
-    mismatches.check(sameResult(quotient, expected),
-                     [&] { return describe("divide", x, y, quotient, expected); });
-  }
-  EXPECT_EQ(mismatches.count(), 0);
+  checkAgainstModel(seed + 3, "divide", rtl::divideReal, reference::divide,
+                    [](const Real6&, const Real6&, const RealResult&, Mismatches&) {});
 }
 
 TEST(CompareProperties, MatchesTheNumericalOrder) {

@@ -143,6 +143,14 @@ INSTANTIATE_TEST_SUITE_P(NearestReals, Decimals, testing::ValuesIn(decimalCases)
 
 using BinaryOperation = RealResult (*)(const Real6&, const Real6&);
 
+// A result as a table states it: the failure, and the bytes when there is none.
+void expectResult(const RealResult& result, const Real6& expected, RealFailure failure) {
+  EXPECT_EQ(result.failure, failure);
+  if (failure == RealFailure::none) {
+    EXPECT_EQ(result.value, expected);
+  }
+}
+
 struct ArithmeticCase {
   const char* name;
   BinaryOperation operation;
@@ -212,11 +220,7 @@ class Arithmetic : public testing::TestWithParam<ArithmeticCase> {};
 
 TEST_P(Arithmetic, GivesTheseSixBytes) {
   const ArithmeticCase& c = GetParam();
-  const RealResult result = c.operation(c.x, c.y);
-  EXPECT_EQ(result.failure, c.failure);
-  if (c.failure == RealFailure::none) {
-    EXPECT_EQ(result.value, c.expected);
-  }
+  expectResult(c.operation(c.x, c.y), c.expected, c.failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkedExamples, Arithmetic, testing::ValuesIn(arithmeticCases),
@@ -258,9 +262,7 @@ TEST(Arithmetic, RuleDepartsFromTheExactlyRoundedResult) {
 
 TEST(Arithmetic, TenToTheMinusTwentySquaredIsZero) {
   const Real6 tiny = nearest(1, powerOfTen(20));
-  const RealResult square = rtl::multiplyReal(tiny, tiny);
-  EXPECT_EQ(square.failure, RealFailure::none);
-  EXPECT_EQ(square.value, zero);
+  expectResult(rtl::multiplyReal(tiny, tiny), zero, RealFailure::none);
 }
 
 // ---------------------------------------------------------------------------
@@ -411,11 +413,7 @@ class MultiplyByTen : public testing::TestWithParam<TenfoldCase> {};
 
 TEST_P(MultiplyByTen, GivesTenTimesTheMagnitude) {
   const TenfoldCase& c = GetParam();
-  const RealResult result = rtl::multiplyByTen(c.x);
-  EXPECT_EQ(result.failure, c.failure);
-  if (c.failure == RealFailure::none) {
-    EXPECT_EQ(result.value, c.expected);
-  }
+  expectResult(rtl::multiplyByTen(c.x), c.expected, c.failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MultiplyByTen, testing::ValuesIn(tenfoldCases),
@@ -459,11 +457,7 @@ class ScaleByPowerOfTen : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaleByPowerOfTen, GivesTheseSixBytes) {
   const ScaleCase& c = GetParam();
-  const RealResult result = rtl::scaleByPowerOfTen(c.x, c.n);
-  EXPECT_EQ(result.failure, c.failure);
-  if (c.failure == RealFailure::none) {
-    EXPECT_EQ(result.value, c.expected);
-  }
+  expectResult(rtl::scaleByPowerOfTen(c.x, c.n), c.expected, c.failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ScaleByPowerOfTen, testing::ValuesIn(scaleCases),

@@ -62,26 +62,26 @@ const Operands& operands() {
   return made;
 }
 
-template <typename Operation>
-void binaryReal(benchmark::State& state, Operation operation) {
-  const Operands& o = operands();
+// One operation over the operand pairs, one pair each iteration.
+template <typename Value, typename Operation>
+void overPairs(benchmark::State& state, const std::array<Value, operandCount>& x,
+               const std::array<Value, operandCount>& y, Operation operation) {
   std::size_t i = 0;
   for (auto _ : state) {
-    auto result = operation(o.x[i], o.y[i]);
+    auto result = operation(x[i], y[i]);
     benchmark::DoNotOptimize(result);
     i = (i + 1) & (operandCount - 1);
   }
 }
 
 template <typename Operation>
+void binaryReal(benchmark::State& state, Operation operation) {
+  overPairs(state, operands().x, operands().y, operation);
+}
+
+template <typename Operation>
 void binaryQuad(benchmark::State& state, Operation operation) {
-  const Operands& o = operands();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    auto result = operation(o.quadX[i], o.quadY[i]);
-    benchmark::DoNotOptimize(result);
-    i = (i + 1) & (operandCount - 1);
-  }
+  overPairs(state, operands().quadX, operands().quadY, operation);
 }
 
 void oursAdd(benchmark::State& s) { binaryReal(s, rtl::addReal); }
