@@ -122,7 +122,7 @@ struct Working {
   // A sum that reached 2^48 goes one place right; the bit shifted out lies
   // below bit 7 of the new W and never decides the rounding.
   void takeCarry() {
-    const auto carry = static_cast<int>(w >> 48);  // 0 or 1
+    const int carry = w >= carryBit ? 1 : 0;
     w >>= carry;
     exponent += carry;
   }
