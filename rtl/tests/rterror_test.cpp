@@ -6,10 +6,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "halt_capture.h"
 #include "platform.h"
+#include "textfile.h"
 
 namespace {
 
@@ -152,6 +155,56 @@ TEST(Handlers, ClosedPipeComesBackAsWriteFault) {
     rtl::haltProgram(rtl::host::writeBlock(handle, &byte, 1, written));
   });
   EXPECT_EQ(halted.exitCode, 160);
+}
+
+// A halt leaves in the program's open output file only the whole blocks of
+// 128 bytes already written out; the last, partial block is lost.
+class HaltWithOpenOutput : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "halt-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  // Starts the run, writes 200 bytes to "output.txt" and then ends the
+  // run the way given.
+  rtl_testing::Halted writeThenEnd(void (*end)(rtl::TextFile&)) const {
+    const std::string name = (directory_ / "output.txt").string();
+    return runToHalt([&] {
+      rtl::startRuntime();
+      static rtl::TextFile file;
+      rtl::Text255 text;
+      text.setLength(static_cast<std::uint8_t>(name.size()));
+      std::memcpy(text.characters(), name.data(), name.size());
+      rtl::bindText(file, text);
+      rtl::openWrite(file);
+      for (int i = 0; i < 200; ++i) rtl::writeChar(file, 'x', 0);
+      end(file);
+    });
+  }
+
+  std::uintmax_t outputSize() const { return std::filesystem::file_size(directory_ / "output.txt"); }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(HaltWithOpenOutput, RunErrorKeepsOnlyWholeBlocks) {
+  const auto halted = writeThenEnd([](rtl::TextFile&) { rtl::RunError(205); });
+  EXPECT_EQ(halted.exitCode, 205);
+  EXPECT_EQ(outputSize(), 128u);
+}
+
+TEST_F(HaltWithOpenOutput, BreakTakesEffectInTheNextHostCallAndKeepsOnlyWholeBlocks) {
+  const auto halted = writeThenEnd([](rtl::TextFile& file) {
+    std::raise(SIGINT);     // noticed, but nothing happens outside a host call
+    rtl::closeText(file);   // the write-out is the host call that ends the run
+    rtl::haltProgram(0);
+  });
+  EXPECT_EQ(halted.exitCode, 255);
+  EXPECT_EQ(halted.standardOutput, "");
+  EXPECT_EQ(outputSize(), 128u);
 }
 
 struct MappingCase {
