@@ -4,61 +4,24 @@
 #include "numtext.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "rterror.h"
 #include "shorttext.h"
+#include "text_fixture.h"
 #include "textfile.h"
 
 namespace {
 
-template <std::size_t N>
-std::string asString(const rtl::ShortText<N>& text) {
-  return std::string(reinterpret_cast<const char*>(text.characters()), text.length());
-}
+using rtl_testing::asString;
 
-class NumberFiles : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "numtext-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    rtl::IoResult = 0;
-    file_ = rtl::TextFile{};
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(directory_);
-    rtl::IoResult = 0;
-  }
-
-  void openNamed(const std::string& name) {
-    rtl::Text255 text;
-    text.setLength(static_cast<std::uint8_t>(name.size()));
-    for (std::size_t k = 0; k < name.size(); ++k) text[k + 1] = static_cast<std::uint8_t>(name[k]);
-    rtl::bindText(file_, text);
-    rtl::openRead(file_);
-  }
-
-  // Opens a file holding exactly these bytes for reading.
-  void openInput(const std::string& bytes) {
-    const std::string name = (directory_ / "input.txt").string();
-    std::ofstream(name, std::ios::binary) << bytes;
-    openNamed(name);
-    ASSERT_EQ(rtl::IoResult, 0);
-  }
-
-  std::filesystem::path directory_;
-  rtl::TextFile file_{};
-};
+class NumberFiles : public rtl_testing::TextFileTest {};
 
 // ---------------------------------------------------------------------------
 // One token: its value, or nothing where it is malformed (106).
@@ -239,7 +202,8 @@ TEST_F(NumberFiles, FileNotOpenForReadingGives104) {
 
 TEST_F(NumberFiles, ReadFaultEndsTheDataAndKeepsItsNumber) {
   // Reading the process's own memory at address 0 fails with an I/O error.
-  openNamed("/proc/self/mem");
+  bindTo("/proc/self/mem");
+  rtl::openRead(file_);
   ASSERT_EQ(rtl::IoResult, 0);
   EXPECT_EQ(rtl::readInteger(file_), 0);
   EXPECT_EQ(rtl::IoResult, 161);
