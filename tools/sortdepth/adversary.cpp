@@ -1,8 +1,10 @@
 #include "adversary.h"
 
+#include <algorithm>
 #include <climits>
 #include <numeric>
 #include <stdexcept>
+#include <utility>
 
 namespace sortdepth {
 namespace {
@@ -81,9 +83,9 @@ std::string killerInput(int depth, Driven driven) {
   const int count = depth + 1;
   std::string text = std::to_string(count) + "\r\n";
   for (int k = 0; k < count; ++k) {
-    const int driven_rank = order[static_cast<std::size_t>(k)];
-    const int start = timeStep * (driven == Driven::starts ? driven_rank : k);
-    const int end = timeStep * (driven == Driven::ends ? driven_rank : k) + duration;
+    const int drivenRank = order[static_cast<std::size_t>(k)];
+    const int start = timeStep * (driven == Driven::starts ? drivenRank : k);
+    const int end = timeStep * (driven == Driven::ends ? drivenRank : k) + duration;
     text += std::to_string(start) + " " + std::to_string(end) + "\r\n";
   }
   return text;
