@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rterror.h"
+#include "scratch_directory.h"
 #include "shorttext.h"
 
 namespace {
@@ -33,19 +34,10 @@ rtl::ShortText<N> fromString(const std::string& value) {
 
 class TextFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "textfile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    rtl::IoResult = 0;
-    file_ = rtl::TextFile{};
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(directory_);
-    rtl::IoResult = 0;
-  }
+  void SetUp() override { rtl::IoResult = 0; }
+  void TearDown() override { rtl::IoResult = 0; }
 
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
+  std::string path(const std::string& name) const { return directory_.path(name); }
 
   void bindTo(const std::string& name) { rtl::bindText(file_, fromString<255>(name)); }
 
@@ -84,7 +76,7 @@ class TextFiles : public testing::Test {
     return asString(line);
   }
 
-  std::filesystem::path directory_;
+  rtl_testing::ScratchDirectory directory_;
   rtl::TextFile file_{};
 };
 

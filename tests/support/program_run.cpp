@@ -63,6 +63,12 @@ void Sandbox::write(std::string_view name, std::string_view bytes) const {
 }
 
 std::optional<std::string> Sandbox::read(std::string_view name) const {
+  std::error_code ignored;
+  if (!std::filesystem::exists(path(name), ignored)) return std::nullopt;
+  // A device or a directory has no bytes to compare (and /dev/full never ends).
+  if (!std::filesystem::is_regular_file(path(name))) {
+    throw std::runtime_error(path(name).string() + " is not a plain file");
+  }
   std::ifstream in(path(name), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream bytes;
