@@ -43,7 +43,7 @@ TEST_P(Frame, BreakDuringBlockedReadEndsWith255Silently) {
   ASSERT_EQ(mkfifo(sandbox.path("input.txt").c_str(), 0666), 0);
   sandbox.write("output.txt", "old");
   RunOptions options;
-  options.interruptAfter = std::chrono::milliseconds(300);
+  options.interruptWhenBlocked = true;
   const auto run = sandbox.run(program(), options);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, 255);
