@@ -11,6 +11,7 @@
 #include <string>
 
 #include "halt_capture.h"
+#include "scratch_directory.h"
 #include "platform.h"
 #include "textfile.h"
 
@@ -161,17 +162,10 @@ TEST(Handlers, ClosedPipeComesBackAsWriteFault) {
 // 128 bytes already written out; the last, partial block is lost.
 class HaltWithOpenOutput : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halt-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   // Starts the run, writes 200 bytes to "output.txt" and then ends the
   // run the way given.
   rtl_testing::Halted writeThenEnd(void (*end)(rtl::TextFile&)) const {
-    const std::string name = (directory_ / "output.txt").string();
+    const std::string name = directory_.path("output.txt");
     return runToHalt([&] {
       rtl::startRuntime();
       static rtl::TextFile file;
@@ -185,9 +179,9 @@ class HaltWithOpenOutput : public testing::Test {
     });
   }
 
-  std::uintmax_t outputSize() const { return std::filesystem::file_size(directory_ / "output.txt"); }
+  std::uintmax_t outputSize() const { return std::filesystem::file_size(directory_.path("output.txt")); }
 
-  std::filesystem::path directory_;
+  rtl_testing::ScratchDirectory directory_;
 };
 
 TEST_F(HaltWithOpenOutput, RunErrorKeepsOnlyWholeBlocks) {

@@ -1,16 +1,15 @@
-// Text files on real files: a fresh temporary directory for each test, a
-// TextFile variable, and a clean IoResult before and after.
+// Text files on real files: a scratch directory for each test, a TextFile
+// variable, and a clean IoResult before and after.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "rterror.h"
+#include "scratch_directory.h"
 #include "shorttext.h"
 #include "textfile.h"
 
@@ -31,19 +30,11 @@ rtl::ShortText<N> fromString(const std::string& value) {
 
 class TextFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "textfile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    rtl::IoResult = 0;
-    file_ = rtl::TextFile{};
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(directory_);
-    rtl::IoResult = 0;
-  }
+  // IoResult is process-wide: every test starts and ends with none pending.
+  void SetUp() override { rtl::IoResult = 0; }
+  void TearDown() override { rtl::IoResult = 0; }
 
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
+  std::string path(const std::string& name) const { return directory_.path(name); }
 
   void bindTo(const std::string& name) { rtl::bindText(file_, fromString<255>(name)); }
 
@@ -55,7 +46,7 @@ class TextFileTest : public testing::Test {
     ASSERT_EQ(rtl::IoResult, 0);
   }
 
-  std::filesystem::path directory_;
+  ScratchDirectory directory_;
   rtl::TextFile file_{};
 };
 
