@@ -183,31 +183,45 @@ TEST_F(NumberFiles, FailureSilencesTheRestOfTheStatement) {
   EXPECT_EQ(rtl::IoResult, 106) << "the first failure stays";
 }
 
-TEST_F(NumberFiles, PendingErrorReadsNothing) {
-  openInput("42\r\n");
-  rtl::IoResult = 2;
+// Reads that cannot go on: each gives 0, takes nothing, and leaves in
+// IoResult the number of what stopped it.
+enum class Obstacle { pendingError, closedFile, readFault };
+
+struct ObstacleCase {
+  const char* name;
+  Obstacle obstacle;
+  std::int16_t number;
+};
+
+class Obstacles : public NumberFiles, public testing::WithParamInterface<ObstacleCase> {};
+
+TEST_P(Obstacles, ReadGivesZeroAndKeepsTheNumber) {
+  switch (GetParam().obstacle) {
+    case Obstacle::pendingError:
+      openInput("42\r\n");
+      rtl::IoResult = 2;
+      break;
+    case Obstacle::closedFile:
+      openInput("42\r\n");
+      rtl::closeText(file_);
+      break;
+    case Obstacle::readFault:
+      // Reading the process's own memory at address 0 fails with an I/O error.
+      bindTo("/proc/self/mem");
+      rtl::openRead(file_);
+      break;
+  }
   EXPECT_EQ(rtl::readInteger(file_), 0);
-  EXPECT_EQ(rtl::IoResult, 2);
-  rtl::IoResult = 0;
-  EXPECT_EQ(rtl::readInteger(file_), 42);
+  EXPECT_EQ(rtl::IoResult, GetParam().number);
+  EXPECT_EQ(file_.position, 0) << "nothing is taken";
 }
 
-TEST_F(NumberFiles, FileNotOpenForReadingGives104) {
-  openInput("42\r\n");
-  rtl::closeText(file_);
-  ASSERT_EQ(rtl::IoResult, 0);
-  EXPECT_EQ(rtl::readInteger(file_), 0);
-  EXPECT_EQ(rtl::IoResult, 104);
-}
-
-TEST_F(NumberFiles, ReadFaultEndsTheDataAndKeepsItsNumber) {
-  // Reading the process's own memory at address 0 fails with an I/O error.
-  bindTo("/proc/self/mem");
-  rtl::openRead(file_);
-  ASSERT_EQ(rtl::IoResult, 0);
-  EXPECT_EQ(rtl::readInteger(file_), 0);
-  EXPECT_EQ(rtl::IoResult, 161);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Integers, Obstacles,
+    testing::Values(ObstacleCase{"PendingError", Obstacle::pendingError, 2},
+                    ObstacleCase{"FileNotOpenForReading", Obstacle::closedFile, 104},
+                    ObstacleCase{"ReadFaultEndsTheData", Obstacle::readFault, 161}),
+    [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(NumberFiles, TokenLimitCutsButTakesTheWholeToken) {
   const std::string digits = "1234567890123456789012345678901234567890";  // 40 bytes
