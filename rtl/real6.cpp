@@ -1,2 +1,389 @@
-// Six-byte real arithmetic.
+// Six-byte real arithmetic on integers alone.
+//
+// Every operation that forms a new value takes its operands apart (unpack),
+// builds the result as a 48-bit working value, a 40-bit significand over 8
+// guard bits, and ends in the one rounding step shared by all of them
+// (roundAndPack), which also makes the tests on the exponent and puts the
+// six bytes together again.
 #include "real6.h"
+
+#include <bit>
+
+#include "rterror.h"
+
+namespace rtl {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The format.
+// ---------------------------------------------------------------------------
+
+constexpr std::uint64_t bit(int place) { return std::uint64_t{1} << place; }
+
+constexpr int guardBits = 8;
+constexpr std::uint64_t fractionMask = bit(39) - 1;  // bits 38..0 of the significand
+constexpr std::uint64_t leadingOne = bit(39);        // the implicit 1 of every non-zero value
+constexpr std::int32_t largestExponent = 255;
+// A product or quotient of significands carries this exponent when its
+// working value is normalised without a shift: e_x + e_y - 128, e_x - e_y + 129.
+constexpr std::int32_t productBias = 128;
+constexpr std::int32_t quotientBias = 129;
+
+constexpr RealResult zeroResult{Real6{}, RealFailure::none};
+constexpr RealResult overflowResult{Real6{}, RealFailure::overflow};
+
+// A real taken apart: its exponent byte, its sign bit and its 40-bit
+// significand 2^39 + fraction. A zero (exponent byte 0) has significand 0,
+// whatever its other bytes hold.
+struct Unpacked {
+  std::uint64_t significand;
+  std::uint8_t exponent;
+  bool negative;
+
+  bool isZero() const { return exponent == 0; }
+};
+
+// The six bytes as one 48-bit number, byte 0 lowest.
+std::uint64_t storageBits(const Real6& x) {
+  std::uint64_t bits = 0;
+  for (int i = 5; i >= 0; --i) bits = bits << 8 | x.bytes[static_cast<std::size_t>(i)];
+  return bits;
+}
+
+Unpacked unpack(const Real6& x) {
+  const std::uint64_t bits = storageBits(x);
+  const auto exponent = static_cast<std::uint8_t>(bits);
+  const std::uint64_t significand = exponent == 0 ? 0 : leadingOne | ((bits >> 8) & fractionMask);
+  return {significand, exponent, (bits >> 47) != 0};
+}
+
+// The inverse of unpack for a non-zero value: the exponent byte, then the
+// 39 fraction bits below the leading 1, then the sign in bit 7 of byte 5.
+Real6 pack(bool negative, std::uint8_t exponent, std::uint64_t significand) {
+  std::uint64_t bits = exponent | (significand & fractionMask) << 8;
+  if (negative) bits |= bit(47);
+  Real6 x;
+  for (std::uint8_t& byte : x.bytes) {
+    byte = static_cast<std::uint8_t>(bits);
+    bits >>= 8;
+  }
+  return x;
+}
+
+// ---------------------------------------------------------------------------
+// The working value.
+// ---------------------------------------------------------------------------
+
+// W, an unsigned magnitude of 48 bits (the 40 bits of a significand over
+// 8 guard bits), with a sign and an exponent. It stands for
+// (-1)^negative * W * 2^(exponent - 176), so that a normalised W carries
+// the exponent byte of the value it rounds to.
+//
+// Invariants:
+// - W is below 2^48, except just after the sum of two working values,
+//   whose carry takeCarry takes out before anything else;
+// - W is normalised when bit 47 is set; roundAndPack needs it so;
+// - exponent is the true exponent and may lie outside 1..255 until
+//   roundAndPack tests it; nothing on the way wraps it around.
+struct Working {
+  std::uint64_t w;
+  std::int32_t exponent;
+  bool negative;
+
+  static constexpr std::uint64_t topBit = bit(47);
+  static constexpr std::uint64_t carryBit = bit(48);
+  static constexpr std::uint64_t halfUnit = bit(7);  // half of the last kept place, bit 8
+
+  // A real's significand with its 8 guard bits clear: W = M * 256, exact.
+  static Working of(const Unpacked& x) {
+    return {x.significand << guardBits, x.exponent, x.negative};
+  }
+
+  // A sum that reached 2^48 goes one place right; the bit shifted out lies
+  // below bit 7 of the new W and never decides the rounding.
+  void takeCarry() {
+    if (w >= carryBit) {
+      w >>= 1;
+      ++exponent;
+    }
+  }
+
+  // Shifts a non-zero W left until bit 47 is set, one exponent down for
+  // each place.
+  void normalise() {
+    const int places = std::countl_zero(w) - 16;
+    w <<= places;
+    exponent -= places;
+  }
+};
+
+// Shifts right by the given count of places (0 to 63); the bits shifted out
+// are dropped, not rounded.
+std::uint64_t shiftRightDropping(std::uint64_t w, int places) { return w >> places; }
+
+// The rounding step of every operation that forms a value: half a unit of
+// the last kept place goes in, so bit 7 of W alone decides, half away from
+// zero on the magnitude; a carry out of bit 47 leaves 2^47 one exponent
+// higher. Then the exponent tests: 0 or below is too small for the format
+// and gives zero, no failure; above 255 is an overflow.
+RealResult roundAndPack(Working x) {
+  x.w += Working::halfUnit;
+  if (x.w >= Working::carryBit) {
+    x.w = Working::topBit;
+    ++x.exponent;
+  }
+  if (x.exponent <= 0) return zeroResult;
+  if (x.exponent > largestExponent) return overflowResult;
+  return {pack(x.negative, static_cast<std::uint8_t>(x.exponent), x.w >> guardBits),
+          RealFailure::none};
+}
+
+// ---------------------------------------------------------------------------
+// Products and quotients of significands.
+// ---------------------------------------------------------------------------
+
+__extension__ using Wide = unsigned __int128;
+
+// A factor whose bytes 1, 2 and 3 are 0: its significand has its low 24
+// bits clear and so at most 16 significant bits.
+bool isShort(const Unpacked& x) { return (x.significand & (bit(24) - 1)) == 0; }
+
+// The short way: H, the short factor's top 16 bits, times the other
+// significand L in two partial products, H * (L div 256) and the high byte
+// of H times L mod 256. The partial product of the low bytes is left out,
+// so W falls short of floor(H * L / 256) by floor((H mod 256) * (L mod 256) / 256).
+std::uint64_t shortProduct(std::uint64_t shortFactor, std::uint64_t other) {
+  const std::uint64_t h = shortFactor >> 24;
+  return h * (other >> 8) + (h >> 8) * (other & 0xFF);
+}
+
+// The full way: the upper 48 bits of the exact 80-bit product.
+std::uint64_t fullProduct(std::uint64_t x, std::uint64_t y) {
+  return static_cast<std::uint64_t>(Wide{x} * y >> 32);
+}
+
+// W of a product, 2^46 to 2^48 - 1: the short way when either factor is
+// short (x first), the full way otherwise.
+std::uint64_t productOfSignificands(const Unpacked& x, const Unpacked& y) {
+  if (isShort(x)) return shortProduct(x.significand, y.significand);
+  if (isShort(y)) return shortProduct(y.significand, x.significand);
+  return fullProduct(x.significand, y.significand);
+}
+
+// Q := floor(Mx * 2^41 / My), 2^40 to 2^42 - 1; the remainder is dropped.
+// Long division in two steps that each fit 64 bits: 23 quotient places,
+// then 18 more from the remainder.
+std::uint64_t quotientOfSignificands(std::uint64_t dividend, std::uint64_t divisor) {
+  const std::uint64_t shifted = dividend << 23;
+  const std::uint64_t high = shifted / divisor;
+  const std::uint64_t remainder = shifted % divisor;
+  return high << 18 | (remainder << 18) / divisor;
+}
+
+// ---------------------------------------------------------------------------
+// Conversion to an integer.
+// ---------------------------------------------------------------------------
+
+constexpr std::uint64_t integerLimit = bit(31);
+
+// The integer part of |x| and the first bit below it; |x| must lie below 2^31.
+struct IntegerPart {
+  std::uint64_t whole;
+  bool half;
+};
+
+IntegerPart integerPart(const Unpacked& x) {
+  if (x.exponent < 128) return {0, false};  // |x| < 0.5, zero included
+  const int fractionPlaces = 168 - x.exponent;  // 9 to 40
+  return {x.significand >> fractionPlaces, ((x.significand >> (fractionPlaces - 1)) & 1) != 0};
+}
+
+IntegerResult signedInteger(const Unpacked& x, std::uint64_t magnitude) {
+  if (magnitude >= integerLimit) return {0, RealFailure::outOfRange};
+  const auto value = static_cast<std::int32_t>(magnitude);
+  return {x.negative ? -value : value, RealFailure::none};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The operations.
+// ---------------------------------------------------------------------------
+
+Ordering compareReal(const Real6& x, const Real6& y) {
+  const Unpacked ux = unpack(x);
+  const Unpacked uy = unpack(y);
+  if (ux.negative != uy.negative) return ux.negative ? Ordering::less : Ordering::greater;
+  // The magnitudes: exponent byte first, then the fraction; every zero alike.
+  const std::uint64_t keyX = std::uint64_t{ux.exponent} << 40 | ux.significand;
+  const std::uint64_t keyY = std::uint64_t{uy.exponent} << 40 | uy.significand;
+  if (keyX == keyY) return Ordering::equal;
+  return (keyX < keyY) != ux.negative ? Ordering::less : Ordering::greater;
+}
+
+RealResult addReal(const Real6& x, const Real6& y) {
+  const Unpacked ux = unpack(x);
+  const Unpacked uy = unpack(y);
+  if (uy.isZero()) return {x, RealFailure::none};
+  if (ux.isZero()) return {y, RealFailure::none};
+
+  // B has the larger exponent byte; on a tie A is x and B is y.
+  const bool xIsB = ux.exponent > uy.exponent;
+  const Unpacked& a = xIsB ? uy : ux;
+  const Unpacked& b = xIsB ? ux : uy;
+  const int difference = b.exponent - a.exponent;
+  // A would land at or below the first place under B's last one: B stands.
+  if (difference >= 40) return {xIsB ? x : y, RealFailure::none};
+
+  Working sum = Working::of(b);
+  const std::uint64_t smaller = shiftRightDropping(a.significand << guardBits, difference);
+  if (a.negative == b.negative) {
+    sum.w += smaller;
+    sum.takeCarry();
+  } else {
+    // The difference takes the sign of the larger magnitude.
+    if (smaller > sum.w) {
+      sum.w = smaller - sum.w;
+      sum.negative = a.negative;
+    } else {
+      sum.w -= smaller;
+    }
+    if (sum.w == 0) return zeroResult;
+    sum.normalise();
+    // Too small already before rounding: zero, whatever the rounding would do.
+    if (sum.exponent <= 0) return zeroResult;
+  }
+  return roundAndPack(sum);
+}
+
+RealResult subtractReal(const Real6& x, const Real6& y) {
+  Real6 negated = y;
+  negated.bytes[5] ^= 0x80;
+  return addReal(x, negated);
+}
+
+RealResult multiplyReal(const Real6& x, const Real6& y) {
+  const Unpacked ux = unpack(x);
+  const Unpacked uy = unpack(y);
+  if (ux.isZero() || uy.isZero()) return zeroResult;
+  Working product{productOfSignificands(ux, uy), ux.exponent + uy.exponent - productBias,
+                  ux.negative != uy.negative};
+  product.normalise();  // at most one place: W is at least 2^46
+  return roundAndPack(product);
+}
+
+RealResult divideReal(const Real6& x, const Real6& y) {
+  const Unpacked ux = unpack(x);
+  const Unpacked uy = unpack(y);
+  if (uy.isZero()) return {Real6{}, RealFailure::zeroDivisor};
+  if (ux.isZero()) return zeroResult;
+  Working quotient{quotientOfSignificands(ux.significand, uy.significand) << 6,
+                   ux.exponent - uy.exponent + quotientBias, ux.negative != uy.negative};
+  quotient.normalise();  // at most one place: Q * 64 is at least 2^46
+  return roundAndPack(quotient);
+}
+
+Real6 integerToReal(std::int32_t i) {
+  if (i == 0) return Real6{};
+  const bool negative = i < 0;
+  const std::uint64_t magnitude =
+      negative ? std::uint64_t{0} - static_cast<std::uint64_t>(std::int64_t{i})
+               : static_cast<std::uint64_t>(i);
+  // m = m * 2^(176 - 176): at most 32 bits, so the rounding has nothing to do.
+  Working value{magnitude, 176, negative};
+  value.normalise();
+  return roundAndPack(value).value;
+}
+
+IntegerResult truncateReal(const Real6& x) {
+  const Unpacked u = unpack(x);
+  if (u.exponent > 159) return {0, RealFailure::outOfRange};
+  return signedInteger(u, integerPart(u).whole);
+}
+
+IntegerResult roundReal(const Real6& x) {
+  const Unpacked u = unpack(x);
+  if (u.exponent > 159) return {0, RealFailure::outOfRange};
+  const IntegerPart part = integerPart(u);
+  return signedInteger(u, part.whole + (part.half ? 1 : 0));
+}
+
+RealResult multiplyByTen(const Real6& x) {
+  const Unpacked u = unpack(x);
+  if (u.isZero()) return {x, RealFailure::none};
+  // M * 256 * 5/4, exact since M * 256 ends in 8 zero bits; times 8 in the exponent.
+  const std::uint64_t w = u.significand << guardBits;
+  Working tenfold{w + (w >> 2), u.exponent + 3, false};
+  tenfold.takeCarry();
+  return roundAndPack(tenfold);
+}
+
+const std::array<Real6, 10> powerTable = {{
+    {{0x81, 0x00, 0x00, 0x00, 0x00, 0x00}},  // 10^0
+    {{0x8E, 0x00, 0x00, 0x00, 0x40, 0x1C}},  // 10^4
+    {{0x9B, 0x00, 0x00, 0x20, 0xBC, 0x3E}},  // 10^8
+    {{0xA8, 0x00, 0x10, 0xA5, 0xD4, 0x68}},  // 10^12
+    {{0xB6, 0x04, 0xBF, 0xC9, 0x1B, 0x0E}},  // 10^16
+    {{0xC3, 0xAC, 0xC5, 0xEB, 0x78, 0x2D}},  // 10^20
+    {{0xD0, 0xCD, 0xCE, 0x1B, 0xC2, 0x53}},  // 10^24
+    {{0xDE, 0xF9, 0x78, 0x39, 0x3F, 0x01}},  // 10^28
+    {{0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D}},  // 10^32
+    {{0xF8, 0xC9, 0x7B, 0xCE, 0x97, 0x40}},  // 10^36
+}};
+
+RealResult scaleByPowerOfTen(const Real6& x, std::int16_t n) {
+  if (n < -38 || n > 38) return {Real6{}, RealFailure::overflow};
+  const int count = n < 0 ? -n : n;
+  Real6 power = powerTable[static_cast<std::size_t>(count / 4)];
+  // Never overflows: the largest power reached is that for 10^38.
+  for (int i = 0; i < count % 4; ++i) power = multiplyByTen(power).value;
+  return n >= 0 ? multiplyReal(x, power) : divideReal(x, power);
+}
+
+// ---------------------------------------------------------------------------
+// The checked forms of a program's calls.
+// ---------------------------------------------------------------------------
+
+namespace checked {
+namespace {
+
+Real6 valueOrHalt(const RealResult& result, const std::source_location& where) {
+  if (result.failure != RealFailure::none) RunError(error::realOverflow, where);
+  return result.value;
+}
+
+std::int32_t integerOrHalt(const IntegerResult& result, const std::source_location& where) {
+  if (result.failure != RealFailure::none) RunError(error::realOutOfRange, where);
+  return result.value;
+}
+
+}  // namespace
+
+Real6 addReal(const Real6& x, const Real6& y, const std::source_location& where) {
+  return valueOrHalt(rtl::addReal(x, y), where);
+}
+
+Real6 subtractReal(const Real6& x, const Real6& y, const std::source_location& where) {
+  return valueOrHalt(rtl::subtractReal(x, y), where);
+}
+
+Real6 multiplyReal(const Real6& x, const Real6& y, const std::source_location& where) {
+  return valueOrHalt(rtl::multiplyReal(x, y), where);
+}
+
+Real6 divideReal(const Real6& x, const Real6& y, const std::source_location& where) {
+  if (y.bytes[0] == 0) RunError(error::divisionByZero, where);
+  return valueOrHalt(rtl::divideReal(x, y), where);
+}
+
+std::int32_t truncateReal(const Real6& x, const std::source_location& where) {
+  return integerOrHalt(rtl::truncateReal(x), where);
+}
+
+std::int32_t roundReal(const Real6& x, const std::source_location& where) {
+  return integerOrHalt(rtl::roundReal(x), where);
+}
+
+}  // namespace checked
+
+}  // namespace rtl

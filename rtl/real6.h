@@ -22,7 +22,8 @@ struct Real6 {
 
 enum class Ordering : std::int8_t { less = -1, equal = 0, greater = 1 };
 
-// How an operation failed; none when it did not.
+// How an operation failed; none when it did not. outOfRange is a truncation
+// or rounding beyond 32 bits, or a scaling count outside -38..38.
 enum class RealFailure : std::uint8_t { none, overflow, zeroDivisor, outOfRange };
 
 // The flagged forms used inside the library: a failure is reported beside
@@ -46,7 +47,8 @@ IntegerResult truncateReal(const Real6& x);
 IntegerResult roundReal(const Real6& x);
 // Ten times the magnitude of x; the sign bit of the result is clear.
 RealResult multiplyByTen(const Real6& x);
-// x * 10^n; fails for n outside -38..38 and on overflow.
+// x * 10^n; fails with outOfRange for n outside -38..38, before any
+// arithmetic, and with overflow when the product or quotient overflows.
 RealResult scaleByPowerOfTen(const Real6& x, std::int16_t n);
 
 // The constant table 10^(4k), k = 0 to 9, each the nearest six-byte real.
