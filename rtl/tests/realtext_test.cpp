@@ -725,7 +725,7 @@ std::string expectedText(const Real6& x, int p) {
     if (rounded == powerOfTen(count)) {
       kept = "1";
       ++k;
-    } else {
+    } else if (count > 0) {
       kept = std::to_string(rounded);
       kept.insert(0, static_cast<std::size_t>(count) - kept.size(), '0');
     }
