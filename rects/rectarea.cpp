@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr auto inputName = rtl::literalText("input.txt");
 constexpr auto outputName = rtl::literalText("output.txt");
 constexpr auto noArea = rtl::literalText("0.00");
 
@@ -34,16 +33,7 @@ int main() {
   rtl::startRuntime();
   const auto frame = rtl::checkStack(rtl::frame::mainProgram(0));
 
-  rtl::bindText(file, inputName);
-  rtl::openRead(file);
-  rtl::checkIo();
-  rects::readRect(file, a);
-  rects::readRect(file, b);
-  rtl::closeText(file);
-  rtl::checkIo();
-
-  rects::normaliseRect(a);
-  rects::normaliseRect(b);
+  rects::readRects(file, a, b);
 
   // The common range: the greater of the lower bounds, the smaller of the
   // upper ones.

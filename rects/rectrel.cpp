@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr auto inputName = rtl::literalText("input.txt");
 constexpr auto outputName = rtl::literalText("output.txt");
 
 // The answers, in code page 850: "ÜKS TEISE SEES" (one inside the other),
@@ -37,16 +36,7 @@ int main() {
   rtl::startRuntime();
   const auto frame = rtl::checkStack(rtl::frame::mainProgram(0));
 
-  rtl::bindText(file, inputName);
-  rtl::openRead(file);
-  rtl::checkIo();
-  rects::readRect(file, a);
-  rects::readRect(file, b);
-  rtl::closeText(file);
-  rtl::checkIo();
-
-  rects::normaliseRect(a);
-  rects::normaliseRect(b);
+  rects::readRects(file, a, b);
 
   // Apart tests are strict: a shared edge or corner is a common point.
   xApart = compareReal(a.x1, b.x2) == greater || compareReal(a.x2, b.x1) == less;

@@ -2,14 +2,18 @@
 
 #include "realtext.h"
 #include "rterror.h"
+#include "shorttext.h"
 
 namespace rects {
 namespace {
 
-// Frames: both routines are called from the programs' main files (far
-// returns) and take their operands by reference. The exchange holds one
-// coordinate in a six-byte local.
+constexpr auto inputName = rtl::literalText("input.txt");
+
+// Frames: the routines of this file are open to the programs' main files,
+// so every call of them is far, and they take their operands by
+// reference. The exchange holds one coordinate in a six-byte local.
 constexpr rtl::FrameLayout readRectFrame{4 + 4, rtl::frame::farReturn, rtl::frame::frameLink, 0};
+constexpr rtl::FrameLayout readRectsFrame{3 * 4, rtl::frame::farReturn, rtl::frame::frameLink, 0};
 constexpr rtl::FrameLayout normaliseRectFrame{4, rtl::frame::farReturn, rtl::frame::frameLink,
                                               sizeof(rtl::Real6)};
 
@@ -38,6 +42,19 @@ void normaliseRect(Rect& rect) {
     rect.y1 = rect.y2;
     rect.y2 = swap;
   }
+}
+
+void readRects(rtl::TextFile& file, Rect& a, Rect& b) {
+  const auto frame = rtl::checkStack(readRectsFrame);
+  rtl::bindText(file, inputName);
+  rtl::openRead(file);
+  rtl::checkIo();
+  readRect(file, a);
+  readRect(file, b);
+  rtl::closeText(file);
+  rtl::checkIo();
+  normaliseRect(a);
+  normaliseRect(b);
 }
 
 }  // namespace rects

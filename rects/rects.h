@@ -24,4 +24,9 @@ void readRect(rtl::TextFile& file, Rect& rect);
 // equal values stay where they are.
 void normaliseRect(Rect& rect);
 
+// The input of both programs: binds the file variable to "input.txt",
+// reads rectangle A from its first line and B from its second, closes it,
+// and normalises both. Every open, line and close is checked.
+void readRects(rtl::TextFile& file, Rect& a, Rect& b);
+
 }  // namespace rects

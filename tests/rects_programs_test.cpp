@@ -92,12 +92,12 @@ TEST_P(RectPrograms, WriteTheAnswerAsOneLine) {
 INSTANTIATE_TEST_SUITE_P(Rectangles, RectPrograms, testing::ValuesIn(rectCases),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 
-struct MalformedCase {
+struct InputCase {
   const char* name;
   std::string input;
 };
 
-const MalformedCase malformedCases[] = {
+const InputCase malformedCases[] = {
     {"CommaInFirstLine", "0 0 1,5 1\r\n0 0 2 2\r\n"},
     {"LetterInSecondLine", "0 0 1 1\r\n0 0 2 2x\r\n"},
     {"ExponentBeyondLimit", "0 0 1 1\r\n0 0 1e64 2\r\n"},
@@ -106,7 +106,7 @@ const MalformedCase malformedCases[] = {
     {"SecondPoint", "0 0 1.5.5 1\r\n0 0 2 2\r\n"},
 };
 
-class RectMalformedInput : public testing::TestWithParam<MalformedCase> {};
+class RectMalformedInput : public testing::TestWithParam<InputCase> {};
 
 TEST_P(RectMalformedInput, EndsWith106AndLeavesOutputUntouched) {
   for (const char* program : {"rectrel", "rectarea"}) {
@@ -123,18 +123,13 @@ TEST_P(RectMalformedInput, EndsWith106AndLeavesOutputUntouched) {
 INSTANTIATE_TEST_SUITE_P(Numbers, RectMalformedInput, testing::ValuesIn(malformedCases),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 
-struct OverflowCase {
-  const char* name;
-  std::string input;
-};
-
-const OverflowCase overflowCases[] = {
+const InputCase overflowCases[] = {
     {"AreaBeyondLargest", "0 0 1e20 1e20\r\n0 0 1e20 1e20\r\n"},
     {"WidthBeyondLargest", "-1e38 -1 1e38 1\r\n-1e38 -1 1e38 1\r\n"},
     {"HeightBeyondLargest", "0 -1.7e38 1 1.7e38\r\n0 -1.7e38 1 1.7e38\r\n"},
 };
 
-class RectAreaOverflow : public testing::TestWithParam<OverflowCase> {};
+class RectAreaOverflow : public testing::TestWithParam<InputCase> {};
 
 TEST_P(RectAreaOverflow, EndsWith205AndLeavesOutputEmpty) {
   Sandbox sandbox;
