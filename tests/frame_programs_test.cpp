@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "program_run.h"
@@ -20,12 +21,16 @@ using testing_support::unprivilegedUser;
 
 constexpr const char* programs[] = {"pairline", "pairring"};
 
-class FrameFaults : public testing::TestWithParam<const char*> {
+std::string parameterName(const testing::TestParamInfo<const char*>& parameter) {
+  return parameter.param;
+}
+
+class Frame : public testing::TestWithParam<const char*> {
  protected:
   const char* program() const { return GetParam(); }
 };
 
-TEST_P(FrameFaults, NormalRunPrintsNothing) {
+TEST_P(Frame, NormalRunPrintsNothing) {
   Sandbox sandbox;
   sandbox.write("input.txt", "PT\r\n");
   const auto run = sandbox.run(program());
@@ -33,108 +38,12 @@ TEST_P(FrameFaults, NormalRunPrintsNothing) {
   EXPECT_EQ(run.standardOutput, "");
 }
 
-TEST_P(FrameFaults, MissingInputEndsWithTwoAndLeavesOutputUntouched) {
-  Sandbox sandbox;
-  sandbox.write("output.txt", "old");
-  const auto run = sandbox.run(program());
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(2), 0), 0u) << run.standardOutput;
-  EXPECT_EQ(run.standardOutput.substr(run.standardOutput.size() - 3), ".\r\n");
-  EXPECT_EQ(sandbox.read("output.txt"), "old");
-}
-
-TEST_P(FrameFaults, InputThatIsADirectoryIsRefusedWithFive) {
-  Sandbox sandbox;
-  std::filesystem::create_directory(sandbox.path("input.txt"));
-  const auto run = sandbox.run(program());
-  EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(5), 0), 0u);
-  EXPECT_FALSE(sandbox.exists("output.txt"));
-}
-
-TEST_P(FrameFaults, ReadOnlyOutputEndsWithFive) {
-  Sandbox sandbox;
-  sandbox.write("input.txt", "PT\r\n");
-  sandbox.write("output.txt", "old");
-  std::filesystem::permissions(sandbox.path("output.txt"), std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::group_read |
-                                                                std::filesystem::perms::others_read);
-  RunOptions options;
-  options.user = unprivilegedUser;
-  const auto run = sandbox.run(program(), options);
-  EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(5), 0), 0u) << run.standardOutput;
-  EXPECT_EQ(sandbox.read("output.txt"), "old");
-}
-
-TEST_P(FrameFaults, OutputThatIsADirectoryEndsWithFive) {
-  Sandbox sandbox;
-  sandbox.write("input.txt", "PT\r\n");
-  std::filesystem::create_directory(sandbox.path("output.txt"));
-  RunOptions options;
-  options.user = unprivilegedUser;
-  const auto run = sandbox.run(program(), options);
-  EXPECT_EQ(run.exitCode, 5);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(5), 0), 0u);
-}
-
-TEST_P(FrameFaults, OutputInMissingDirectoryEndsWithThree) {
-  // "output.txt" a dangling link into a directory that does not exist.
-  Sandbox sandbox;
-  sandbox.write("input.txt", "PT\r\n");
-  std::filesystem::create_symlink(sandbox.path("missing/output.txt"), sandbox.path("output.txt"));
-  const auto run = sandbox.run(program());
-  EXPECT_EQ(run.exitCode, 2);  // the host says: no such file or directory
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(2), 0), 0u);
-}
-
-TEST_P(FrameFaults, InputUnderAFileIsPathNotFound) {
-  Sandbox sandbox;
-  sandbox.write("plain", "");
-  std::filesystem::create_symlink(sandbox.path("plain/input.txt"), sandbox.path("input.txt"));
-  const auto run = sandbox.run(program());
-  EXPECT_EQ(run.exitCode, 3);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(3), 0), 0u);
-}
-
-TEST_P(FrameFaults, TooManyOpenFilesEndsWithFour) {
-  Sandbox sandbox;
-  sandbox.write("input.txt", "PT\r\n");
-  RunOptions options;
-  options.openFileLimit = 5;  // the five standard handles take them all
-  const auto run = sandbox.run(program(), options);
-  EXPECT_EQ(run.exitCode, 4);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(4), 0), 0u);
-  EXPECT_FALSE(sandbox.exists("output.txt"));
-}
-
-TEST_P(FrameFaults, FullDeviceEndsWithDiskWriteError) {
-  Sandbox sandbox;
-  sandbox.write("input.txt", "PT\r\n");
-  std::filesystem::create_symlink("/dev/full", sandbox.path("output.txt"));
-  const auto run = sandbox.run(program());
-  EXPECT_EQ(run.exitCode, 101);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(101), 0), 0u);
-}
-
-TEST_P(FrameFaults, FileSizeLimitRefusesOutputWithDiskWriteError) {
-  Sandbox sandbox;
-  sandbox.write("input.txt", "PT\r\n");
-  RunOptions options;
-  options.fileSizeLimit = 0;
-  const auto run = sandbox.run(program(), options);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exitCode, 101);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(101), 0), 0u);
-  EXPECT_EQ(sandbox.read("output.txt"), "");
-}
-
-TEST_P(FrameFaults, BreakDuringBlockedReadEndsWith255Silently) {
+TEST_P(Frame, BreakDuringBlockedReadEndsWith255Silently) {
   Sandbox sandbox;
   ASSERT_EQ(mkfifo(sandbox.path("input.txt").c_str(), 0666), 0);
   sandbox.write("output.txt", "old");
   RunOptions options;
-  options.interruptAfter = std::chrono::milliseconds(300);
+  options.interruptWhenBlocked = true;
   const auto run = sandbox.run(program(), options);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, 255);
@@ -142,7 +51,7 @@ TEST_P(FrameFaults, BreakDuringBlockedReadEndsWith255Silently) {
   EXPECT_EQ(sandbox.read("output.txt"), "old");
 }
 
-TEST_P(FrameFaults, OutputToACharacterDeviceIsWrittenPerStatement) {
+TEST_P(Frame, OutputToACharacterDeviceIsWrittenPerStatement) {
   Sandbox sandbox;
   sandbox.write("input.txt", "PT\r\n");
   std::filesystem::create_symlink("/dev/null", sandbox.path("output.txt"));
@@ -154,7 +63,7 @@ TEST_P(FrameFaults, OutputToACharacterDeviceIsWrittenPerStatement) {
 #if !defined(BATCHSIX_SANITIZED)
 // The host sees the program's files only in whole buffers: input in
 // pieces of up to 128 bytes, a short output in one write at the close.
-TEST_P(FrameFaults, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
+TEST_P(Frame, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
   Sandbox sandbox;
   sandbox.write("input.txt", std::string(200, 'P') + "T\r\nmore\r\n");
   RunOptions options;
@@ -168,6 +77,104 @@ TEST_P(FrameFaults, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(Programs, FrameFaults, testing::ValuesIn(programs));
+INSTANTIATE_TEST_SUITE_P(Programs, Frame, testing::ValuesIn(programs), parameterName);
+
+// ---------------------------------------------------------------------------
+// Faults made real. Each case prepares the directory and the run, and names
+// the error the run must end with and what "output.txt" must then hold.
+// ---------------------------------------------------------------------------
+
+constexpr std::filesystem::perms readOnly = std::filesystem::perms::owner_read |
+                                            std::filesystem::perms::group_read |
+                                            std::filesystem::perms::others_read;
+
+struct FaultCase {
+  const char* name;
+  void (*prepare)(const Sandbox&, RunOptions&);
+  int errorNumber;
+  std::optional<std::string> output;  // nothing: "output.txt" does not exist
+  bool outputIsNoPlainFile = false;   // a device or a directory: not read back
+};
+
+const FaultCase faultCases[] = {
+    {"MissingInput", [](const Sandbox& s, RunOptions&) { s.write("output.txt", "old"); }, 2,
+     "old"},
+    {"InputIsADirectory",
+     [](const Sandbox& s, RunOptions&) { std::filesystem::create_directory(s.path("input.txt")); },
+     5, std::nullopt},
+    {"InputBelowAPlainFile",
+     [](const Sandbox& s, RunOptions&) {
+       s.write("plain", "");
+       std::filesystem::create_symlink(s.path("plain/input.txt"), s.path("input.txt"));
+     },
+     3, std::nullopt},
+    {"ReadOnlyOutput",
+     [](const Sandbox& s, RunOptions& options) {
+       s.write("input.txt", "PT\r\n");
+       s.write("output.txt", "old");
+       std::filesystem::permissions(s.path("output.txt"), readOnly);
+       options.user = unprivilegedUser;
+     },
+     5, "old"},
+    {"OutputIsADirectory",
+     [](const Sandbox& s, RunOptions& options) {
+       s.write("input.txt", "PT\r\n");
+       std::filesystem::create_directory(s.path("output.txt"));
+       options.user = unprivilegedUser;
+     },
+     5, std::nullopt, true},
+    {"OutputInMissingDirectory",
+     [](const Sandbox& s, RunOptions&) {
+       s.write("input.txt", "PT\r\n");
+       std::filesystem::create_symlink(s.path("missing/output.txt"), s.path("output.txt"));
+     },
+     2, std::nullopt},
+    {"TooManyOpenFiles",
+     [](const Sandbox& s, RunOptions& options) {
+       s.write("input.txt", "PT\r\n");
+       options.openFileLimit = 5;  // the five standard handles take them all
+     },
+     4, std::nullopt},
+    {"OutputOnAFullDevice",
+     [](const Sandbox& s, RunOptions&) {
+       s.write("input.txt", "PT\r\n");
+       std::filesystem::create_symlink("/dev/full", s.path("output.txt"));
+     },
+     101, std::nullopt, true},
+    {"FileSizeLimitRefusesOutput",
+     [](const Sandbox& s, RunOptions& options) {
+       s.write("input.txt", "PT\r\n");
+       options.fileSizeLimit = 0;
+     },
+     101, ""},
+};
+
+class Faults : public testing::TestWithParam<std::tuple<const char*, FaultCase>> {};
+
+TEST_P(Faults, EndTheRunWithTheirNumber) {
+  const auto& [program, fault] = GetParam();
+  Sandbox sandbox;
+  RunOptions options;
+  fault.prepare(sandbox, options);
+  const auto run = sandbox.run(program, options);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, fault.errorNumber);
+  // "Runtime error NNN at 0000:OOOO." and the line end: the check in the main file.
+  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(fault.errorNumber) + "0000:", 0), 0u)
+      << run.standardOutput;
+  EXPECT_EQ(run.standardOutput.size(), reportPrefix(fault.errorNumber).size() + 12);
+  EXPECT_EQ(run.standardOutput.substr(run.standardOutput.size() - 3), ".\r\n");
+  if (!fault.outputIsNoPlainFile) {
+    EXPECT_EQ(sandbox.read("output.txt"), fault.output);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, Faults,
+                         testing::Combine(testing::ValuesIn(programs),
+                                          testing::ValuesIn(faultCases)),
+                         [](const auto& parameter) {
+                           return std::string(std::get<0>(parameter.param)) + "_" +
+                                  std::get<1>(parameter.param).name;
+                         });
 
 }  // namespace

@@ -4,11 +4,9 @@
 #include "realtext.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "rterror.h"
+#include "scratch_directory.h"
 #include "shorttext.h"
 
 namespace rtl {
@@ -222,17 +221,8 @@ Real6 randomReal(std::mt19937_64& random) {
 
 class RealFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "realtext-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    rtl::IoResult = 0;
-    file_ = rtl::TextFile{};
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(directory_);
-    rtl::IoResult = 0;
-  }
+  void SetUp() override { rtl::IoResult = 0; }
+  void TearDown() override { rtl::IoResult = 0; }
 
   void bindTo(const std::string& name) {
     rtl::Text255 text;
@@ -240,7 +230,7 @@ class RealFiles : public testing::Test {
     std::copy(name.begin(), name.end(), text.characters());
     rtl::bindText(file_, text);
   }
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
+  std::string path(const std::string& name) const { return directory_.path(name); }
 
   void openInput(const std::string& bytes) {
     std::ofstream(path("input.txt"), std::ios::binary) << bytes;
@@ -261,7 +251,7 @@ class RealFiles : public testing::Test {
     return bytes.str();
   }
 
-  std::filesystem::path directory_;
+  rtl_testing::ScratchDirectory directory_;
   rtl::TextFile file_{};
 };
 

@@ -30,6 +30,23 @@ void limit(int resource, rlim_t value) {
   if (setrlimit(resource, &bounds) != 0) failInChild("setrlimit");
 }
 
+// Waits until the child runs the program and sleeps inside a host call
+// (the only way the program ever sleeps), then sends it the break.
+void interruptWhenBlocked(pid_t child, const std::string& binary) {
+  const std::string process = "/proc/" + std::to_string(child);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ignored;
+    const bool running = std::filesystem::read_symlink(process + "/exe", ignored) == binary;
+    std::ifstream stat(process + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    if (running && state == "S") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(child, SIGINT);
+}
+
 }  // namespace
 
 std::filesystem::path programPath(std::string_view name) {
@@ -63,6 +80,12 @@ void Sandbox::write(std::string_view name, std::string_view bytes) const {
 }
 
 std::optional<std::string> Sandbox::read(std::string_view name) const {
+  std::error_code ignored;
+  if (!std::filesystem::exists(path(name), ignored)) return std::nullopt;
+  // A device or a directory has no bytes to compare (and /dev/full never ends).
+  if (!std::filesystem::is_regular_file(path(name))) {
+    throw std::runtime_error(path(name).string() + " is not a plain file");
+  }
   std::ifstream in(path(name), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream bytes;
@@ -121,11 +144,8 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
 
   close(output[1]);
   std::thread interrupter;
-  if (options.interruptAfter) {
-    interrupter = std::thread([child, delay = *options.interruptAfter] {
-      std::this_thread::sleep_for(delay);
-      kill(child, SIGINT);
-    });
+  if (options.interruptWhenBlocked) {
+    interrupter = std::thread([child, binary] { interruptWhenBlocked(child, binary); });
   }
   RunResult result;
   char chunk[4096];

@@ -17,7 +17,7 @@ struct RunOptions {
   std::optional<uid_t> user;                // run as this unprivileged uid (and its gid)
   std::optional<unsigned> openFileLimit;    // ulimit -n
   std::optional<unsigned> fileSizeLimit;    // ulimit -f, in bytes
-  std::optional<std::chrono::milliseconds> interruptAfter;  // send SIGINT after this delay
+  bool interruptWhenBlocked = false;  // send SIGINT once the program waits in a host call
   bool probeCalls = false;  // note heap use and the transfers of the program's own files
 };
 
