@@ -8,6 +8,7 @@
 #include "real6.h"
 
 #include <bit>
+#include <cstring>
 
 #include "rterror.h"
 
@@ -43,11 +44,36 @@ struct Unpacked {
   bool isZero() const { return exponent == 0; }
 };
 
-// The six bytes as one 48-bit number, byte 0 lowest.
+// The six bytes as one 48-bit number, byte 0 lowest: bytes 0 to 3 and 4 to
+// 5 as host integers, which a compiler keeps in registers.
 std::uint64_t storageBits(const Real6& x) {
-  std::uint64_t bits = 0;
-  for (int i = 5; i >= 0; --i) bits = bits << 8 | x.bytes[static_cast<std::size_t>(i)];
-  return bits;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t low = 0;
+    std::uint16_t high = 0;
+    std::memcpy(&low, x.bytes.data(), sizeof low);
+    std::memcpy(&high, x.bytes.data() + sizeof low, sizeof high);
+    return low | std::uint64_t{high} << 32;
+  } else {
+    std::uint64_t bits = 0;
+    for (int i = 5; i >= 0; --i) bits = bits << 8 | x.bytes[static_cast<std::size_t>(i)];
+    return bits;
+  }
+}
+
+Real6 fromStorageBits(std::uint64_t bits) {
+  Real6 x;
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto low = static_cast<std::uint32_t>(bits);
+    const auto high = static_cast<std::uint16_t>(bits >> 32);
+    std::memcpy(x.bytes.data(), &low, sizeof low);
+    std::memcpy(x.bytes.data() + sizeof low, &high, sizeof high);
+  } else {
+    for (std::uint8_t& byte : x.bytes) {
+      byte = static_cast<std::uint8_t>(bits);
+      bits >>= 8;
+    }
+  }
+  return x;
 }
 
 Unpacked unpack(const Real6& x) {
@@ -60,14 +86,8 @@ Unpacked unpack(const Real6& x) {
 // The inverse of unpack for a non-zero value: the exponent byte, then the
 // 39 fraction bits below the leading 1, then the sign in bit 7 of byte 5.
 Real6 pack(bool negative, std::uint8_t exponent, std::uint64_t significand) {
-  std::uint64_t bits = exponent | (significand & fractionMask) << 8;
-  if (negative) bits |= bit(47);
-  Real6 x;
-  for (std::uint8_t& byte : x.bytes) {
-    byte = static_cast<std::uint8_t>(bits);
-    bits >>= 8;
-  }
-  return x;
+  return fromStorageBits(exponent | (significand & fractionMask) << 8 |
+                         std::uint64_t{negative} << 47);
 }
 
 // ---------------------------------------------------------------------------
@@ -102,10 +122,9 @@ struct Working {
   // A sum that reached 2^48 goes one place right; the bit shifted out lies
   // below bit 7 of the new W and never decides the rounding.
   void takeCarry() {
-    if (w >= carryBit) {
-      w >>= 1;
-      ++exponent;
-    }
+    const int carry = w >= carryBit ? 1 : 0;
+    w >>= carry;
+    exponent += carry;
   }
 
   // Shifts a non-zero W left until bit 47 is set, one exponent down for
@@ -128,10 +147,9 @@ std::uint64_t shiftRightDropping(std::uint64_t w, int places) { return w >> plac
 // and gives zero, no failure; above 255 is an overflow.
 RealResult roundAndPack(Working x) {
   x.w += Working::halfUnit;
-  if (x.w >= Working::carryBit) {
-    x.w = Working::topBit;
-    ++x.exponent;
-  }
+  // A carry leaves 2^48 to 2^48 + 127, which one place right is 2^47 in
+  // every bit that is kept.
+  x.takeCarry();
   if (x.exponent <= 0) return zeroResult;
   if (x.exponent > largestExponent) return overflowResult;
   return {pack(x.negative, static_cast<std::uint8_t>(x.exponent), x.w >> guardBits),
@@ -332,7 +350,7 @@ const std::array<Real6, 10> powerTable = {{
 }};
 
 RealResult scaleByPowerOfTen(const Real6& x, std::int16_t n) {
-  if (n < -38 || n > 38) return {Real6{}, RealFailure::overflow};
+  if (n < -38 || n > 38) return {Real6{}, RealFailure::outOfRange};
   const int count = n < 0 ? -n : n;
   Real6 power = powerTable[static_cast<std::size_t>(count / 4)];
   // Never overflows: the largest power reached is that for 10^38.

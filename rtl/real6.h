@@ -27,8 +27,9 @@ enum class Ordering : std::int8_t { less = -1, equal = 0, greater = 1 };
 enum class RealFailure : std::uint8_t { none, overflow, zeroDivisor, outOfRange };
 
 // The flagged forms used inside the library: a failure is reported beside
-// the result, whose value is then of no use.
-struct RealResult {
+// the result, whose value is then of no use. A RealResult fills eight
+// aligned bytes, so that it travels as one machine word.
+struct alignas(8) RealResult {
   Real6 value;
   RealFailure failure;
 };

@@ -1,0 +1,165 @@
+// The six-byte real operations beside the compiler's software 128-bit
+// float, on the same values in the same run. Prints the time of each of
+// ours against its reference and ends with status 1 when one of ours is
+// not the faster.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "real6.h"
+
+namespace {
+
+__extension__ typedef __float128 Quad;
+
+constexpr std::size_t operandCount = 1024;  // a power of two
+
+// Non-zero operands with exponent bytes 100 to 160, so that no result
+// leaves the range: every operation takes its common path.
+struct Operands {
+  std::array<rtl::Real6, operandCount> x;
+  std::array<rtl::Real6, operandCount> y;
+  std::array<Quad, operandCount> quadX;
+  std::array<Quad, operandCount> quadY;
+};
+
+// The exact value of a real as a 128-bit float (for the set-up only).
+Quad quadOf(const rtl::Real6& x) {
+  std::uint64_t fraction = 0;
+  for (std::size_t i = 5; i >= 1; --i) fraction = fraction << 8 | x.bytes[i];
+  const bool negative = (fraction >> 39) != 0;
+  Quad value = static_cast<Quad>((fraction & ((std::uint64_t{1} << 39) - 1)) | std::uint64_t{1} << 39);
+  for (int power = x.bytes[0] - 168; power > 0; --power) value *= 2;
+  for (int power = x.bytes[0] - 168; power < 0; ++power) value /= 2;
+  return negative ? -value : value;
+}
+
+const Operands& operands() {
+  static const Operands made = [] {
+    Operands o{};
+    std::mt19937_64 random(0xBE7C4);
+    const auto draw = [&random] {
+      const std::uint64_t bits = random();
+      rtl::Real6 x;
+      x.bytes[0] = static_cast<std::uint8_t>(100 + bits % 61);
+      for (std::size_t i = 1; i < 6; ++i) x.bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+      return x;
+    };
+    for (std::size_t i = 0; i < operandCount; ++i) {
+      o.x[i] = draw();
+      o.y[i] = draw();
+      o.quadX[i] = quadOf(o.x[i]);
+      o.quadY[i] = quadOf(o.y[i]);
+    }
+    return o;
+  }();
+  return made;
+}
+
+// One operation over the operand pairs, one pair each iteration.
+template <typename Value, typename Operation>
+void overPairs(benchmark::State& state, const std::array<Value, operandCount>& x,
+               const std::array<Value, operandCount>& y, Operation operation) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    auto result = operation(x[i], y[i]);
+    benchmark::DoNotOptimize(result);
+    i = (i + 1) & (operandCount - 1);
+  }
+}
+
+template <typename Operation>
+void binaryReal(benchmark::State& state, Operation operation) {
+  overPairs(state, operands().x, operands().y, operation);
+}
+
+template <typename Operation>
+void binaryQuad(benchmark::State& state, Operation operation) {
+  overPairs(state, operands().quadX, operands().quadY, operation);
+}
+
+void oursAdd(benchmark::State& s) { binaryReal(s, rtl::addReal); }
+void oursMultiply(benchmark::State& s) { binaryReal(s, rtl::multiplyReal); }
+void oursDivide(benchmark::State& s) { binaryReal(s, rtl::divideReal); }
+void oursCompare(benchmark::State& s) { binaryReal(s, rtl::compareReal); }
+void oursMultiplyByTen(benchmark::State& s) {
+  binaryReal(s, [](const rtl::Real6& x, const rtl::Real6&) { return rtl::multiplyByTen(x); });
+}
+
+void quadAdd(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x + y; }); }
+void quadMultiply(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x * y; }); }
+void quadDivide(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x / y; }); }
+void quadCompare(benchmark::State& s) {
+  binaryQuad(s, [](Quad x, Quad y) { return x < y ? -1 : x > y ? 1 : 0; });
+}
+void quadMultiplyByTen(benchmark::State& s) {
+  binaryQuad(s, [](Quad x, Quad) { return (x < 0 ? -x : x) * 10; });
+}
+
+struct Pairing {
+  const char* operation;
+  void (*ours)(benchmark::State&);
+  void (*reference)(benchmark::State&);
+};
+
+constexpr Pairing pairings[] = {
+    {"add", oursAdd, quadAdd},
+    {"multiply", oursMultiply, quadMultiply},
+    {"divide", oursDivide, quadDivide},
+    {"compare", oursCompare, quadCompare},
+    {"multiplyByTen", oursMultiplyByTen, quadMultiplyByTen},
+};
+
+// The console report as usual, with the time of every run kept by name.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double time(const std::string& name) const {
+    const auto found = times_.find(name);
+    return found == times_.end() ? 0 : found->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Pairing& pairing : pairings) {
+    benchmark::RegisterBenchmark((std::string(pairing.operation) + "/real6").c_str(), pairing.ours);
+    benchmark::RegisterBenchmark((std::string(pairing.operation) + "/float128").c_str(),
+                                 pairing.reference);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\n%-14s %12s %12s %8s\n", "operation", "real6", "float128", "ratio");
+  bool allFaster = true;
+  for (const Pairing& pairing : pairings) {
+    const double ours = reporter.time(std::string(pairing.operation) + "/real6");
+    const double reference = reporter.time(std::string(pairing.operation) + "/float128");
+    if (ours == 0 || reference == 0) continue;  // filtered out
+    const double ratio = ours / reference;
+    std::printf("%-14s %12.2f %12.2f %8.3f%s\n", pairing.operation, ours, reference, ratio,
+                ratio < 1 ? "" : "  not faster");
+    allFaster = allFaster && ratio < 1;
+  }
+  return allFaster ? 0 : 1;
+}
