@@ -3,13 +3,13 @@
 #include "real6.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "halt_capture.h"
 #include "real6_reference.h"
 
 namespace {
@@ -515,15 +515,11 @@ class CheckedForms : public testing::TestWithParam<HaltCase> {};
 TEST_P(CheckedForms, HaltWithTheReportAtTheCall) {
   const HaltCase& c = GetParam();
   char report[64];
-  std::snprintf(report, sizeof report, "Runtime error %03d at 0000:%04X\\.", c.errorNumber, c.line);
-  // The report goes to standard output; the child sends it to standard
-  // error, where the death test reads it.
-  EXPECT_EXIT(
-      {
-        ::dup2(STDERR_FILENO, STDOUT_FILENO);
-        c.call();
-      },
-      testing::ExitedWithCode(c.errorNumber), report);
+  std::snprintf(report, sizeof report, "Runtime error %03d at 0000:%04X.\r\n", c.errorNumber,
+                c.line);
+  const auto halted = rtl_testing::runToHalt(c.call);
+  EXPECT_EQ(halted.standardOutput, report);
+  EXPECT_EQ(halted.exitCode, c.errorNumber);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, CheckedForms, testing::ValuesIn(haltCases),

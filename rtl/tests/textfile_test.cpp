@@ -3,7 +3,6 @@
 #include "textfile.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -14,41 +13,16 @@
 #include <vector>
 
 #include "rterror.h"
-#include "scratch_directory.h"
 #include "shorttext.h"
+#include "text_fixture.h"
 
 namespace {
 
-template <std::size_t N>
-std::string asString(const rtl::ShortText<N>& text) {
-  return std::string(reinterpret_cast<const char*>(text.characters()), text.length());
-}
+using rtl_testing::asString;
+using rtl_testing::fromString;
 
-template <std::size_t N>
-rtl::ShortText<N> fromString(const std::string& value) {
-  rtl::ShortText<N> text;
-  text.setLength(static_cast<std::uint8_t>(value.size()));
-  for (std::size_t i = 0; i < value.size(); ++i) text[i + 1] = static_cast<std::uint8_t>(value[i]);
-  return text;
-}
-
-class TextFiles : public testing::Test {
+class TextFiles : public rtl_testing::TextFileTest {
  protected:
-  void SetUp() override { rtl::IoResult = 0; }
-  void TearDown() override { rtl::IoResult = 0; }
-
-  std::string path(const std::string& name) const { return directory_.path(name); }
-
-  void bindTo(const std::string& name) { rtl::bindText(file_, fromString<255>(name)); }
-
-  // Opens a file holding exactly these bytes for reading.
-  void openInput(const std::string& bytes) {
-    std::ofstream(path("input.txt"), std::ios::binary) << bytes;
-    bindTo(path("input.txt"));
-    rtl::openRead(file_);
-    ASSERT_EQ(rtl::IoResult, 0);
-  }
-
   void openOutput() {
     bindTo(path("output.txt"));
     rtl::openWrite(file_);
@@ -75,9 +49,6 @@ class TextFiles : public testing::Test {
     rtl::skipLine(file_);
     return asString(line);
   }
-
-  rtl_testing::ScratchDirectory directory_;
-  rtl::TextFile file_{};
 };
 
 struct LineCase {

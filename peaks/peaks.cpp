@@ -1,0 +1,148 @@
+// The reading of the intervals, the range sort and the peak sweep shared by
+// peakcount and peakspan.
+#include "peaks.h"
+
+#include "numtext.h"
+#include "rterror.h"
+#include "shorttext.h"
+
+namespace peaks {
+
+std::int16_t n = 0;
+TimeArray starts{{startMarker}};
+TimeArray ends{{startMarker}};
+std::int16_t peak = 0;
+std::int16_t open = 0;
+std::int16_t i = 0;
+std::int16_t j = 0;
+
+namespace {
+
+constexpr auto inputName = rtl::literalText("input.txt");
+constexpr auto outputName = rtl::literalText("output.txt");
+
+// Frames. Every routine of this file is called from the programs' main
+// files, so each returns far. The file variable goes by reference (4
+// bytes), counts and positions by value (2 bytes each).
+constexpr rtl::FrameLayout fileRoutineFrame{4, rtl::frame::farReturn, rtl::frame::frameLink, 0};
+constexpr rtl::FrameLayout readIntervalFrame{6, rtl::frame::farReturn, rtl::frame::frameLink, 0};
+constexpr rtl::FrameLayout sweepStepFrame{0, rtl::frame::farReturn, rtl::frame::frameLink, 0};
+// sortTimes: the array by reference and the count.
+constexpr rtl::FrameLayout sortTimesFrame{6, rtl::frame::farReturn, rtl::frame::frameLink, 0};
+// A level of the range sort, nested in sortTimes and called only from
+// inside this file: its bounds lo and hi, a near return, its frame link and
+// the link to sortTimes' frame, and its two positions as locals. That is
+// 14 bytes a level, which decides how deep the sort can go.
+constexpr rtl::FrameLayout rangeSortFrame{
+    4, rtl::frame::nearReturn, rtl::frame::frameLink + rtl::frame::enclosingLink, 4};
+
+// The pivot value and the exchange temporary of the range sort, shared by
+// all its levels: each level has read its pivot before it recurses.
+std::int16_t pivot;
+std::int16_t exchange;
+
+}  // namespace
+
+void readCount(rtl::TextFile& file) {
+  const auto frame = rtl::checkStack(fileRoutineFrame);
+  rtl::bindText(file, inputName);
+  rtl::openRead(file);
+  rtl::checkIo();
+  n = static_cast<std::int16_t>(rtl::readInteger(file));
+  rtl::skipLine(file);
+  rtl::checkIo();
+  // The arrays have room for maxIntervals intervals and the end marker.
+  if (n < 0 || n > maxIntervals) rtl::RunError(rtl::error::rangeCheck);
+}
+
+void readInterval(rtl::TextFile& file, std::int16_t k) {
+  const auto frame = rtl::checkStack(readIntervalFrame);
+  starts[k] = static_cast<std::int16_t>(rtl::readInteger(file));
+  ends[k] = static_cast<std::int16_t>(rtl::readInteger(file));
+  rtl::skipLine(file);
+  rtl::checkIo();
+}
+
+void sortTimes(TimeArray& a, std::int16_t count) {
+  const auto frame = rtl::checkStack(sortTimesFrame);
+
+  // The range sort, a partition sort around the middle entry that recurses
+  // on both sides. It reaches the array through its link to sortTimes.
+  struct RangeSort {
+    TimeArray& a;
+
+    void sort(std::int16_t lo, std::int16_t hi) const {
+      const auto frame = rtl::checkStack(rangeSortFrame);
+      std::int16_t up = lo;
+      std::int16_t down = hi;
+      pivot = a[static_cast<std::int16_t>((lo + hi) / 2)];
+      do {
+        while (a[up] < pivot) ++up;
+        while (pivot < a[down]) --down;
+        if (up <= down) {
+          exchange = a[up];
+          a[up] = a[down];
+          a[down] = exchange;
+          ++up;
+          --down;
+        }
+      } while (up <= down);
+      if (lo < down) sort(lo, down);
+      if (up < hi) sort(up, hi);
+    }
+  };
+
+  if (count >= 2) RangeSort{a}.sort(1, count);
+}
+
+void placeMarkers() {
+  const auto frame = rtl::checkStack(sweepStepFrame);
+  ++n;
+  starts[n] = endMarker;
+  ends[n] = endMarker;
+}
+
+// A start equal to the pending end is taken before that end is dropped:
+// touching intervals overlap.
+void takeStarts() {
+  const auto frame = rtl::checkStack(sweepStepFrame);
+  while (i < n && starts[i] <= ends[j]) {
+    ++open;
+    ++i;
+  }
+}
+
+// The end marker in `starts` lets every remaining end below it drain once
+// all starts are taken.
+void dropEnds() {
+  const auto frame = rtl::checkStack(sweepStepFrame);
+  while (j < n && ends[j] < starts[i]) {
+    --open;
+    ++j;
+  }
+}
+
+void sweepPeak() {
+  const auto frame = rtl::checkStack(sweepStepFrame);
+  peak = 0;
+  open = 0;
+  i = 1;
+  j = 1;
+  while (i < n && j < n) {
+    takeStarts();
+    if (open > peak) peak = open;
+    dropEnds();
+  }
+}
+
+void writePeak(rtl::TextFile& file) {
+  const auto frame = rtl::checkStack(fileRoutineFrame);
+  rtl::bindText(file, outputName);
+  rtl::openWrite(file);
+  rtl::checkIo();
+  rtl::writeInteger(file, peak, 0);
+  rtl::writeLineEnd(file);
+  rtl::checkIo();
+}
+
+}  // namespace peaks

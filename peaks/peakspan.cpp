@@ -1,0 +1,85 @@
+// peakspan: the peak of peakcount, then every period during which the peak
+// holds, in time order: its first and its last moment as times of at least
+// four digits.
+#include <cstdint>
+
+#include "numtext.h"
+#include "peaks.h"
+#include "rterror.h"
+#include "shorttext.h"
+#include "textfile.h"
+
+namespace {
+
+constexpr auto zero = rtl::literalText("0");
+
+// The two 256-byte string temporaries of the listing line. The upper bound
+// of the reading loop (2 bytes) lives only for its own statement and shares
+// their space.
+constexpr std::uint16_t mainLocals = 2 * sizeof(rtl::Text255);
+
+// fourDigitTime: the value and the address of the caller's temporary that
+// receives the result, a near return (it is called only from this file),
+// its frame link, and the temporary of its widening statement.
+constexpr rtl::FrameLayout fourDigitTimeFrame{6, rtl::frame::nearReturn, rtl::frame::frameLink,
+                                              sizeof(rtl::Text255)};
+
+rtl::TextFile file;
+
+// The decimal text of the value with "0" put in front until it holds at
+// least four characters: 930 gives 0930, -5 gives 00-5, 12345 stays.
+rtl::Text255 fourDigitTime(std::int16_t value) {
+  const auto frame = rtl::checkStack(fourDigitTimeFrame);
+  rtl::Text255 text;
+  rtl::integerToText(value, 0, text);
+  while (text.length() < 4) {
+    rtl::Text255 widened = rtl::loadText(zero);
+    rtl::concatText(widened, text);
+    rtl::storeText(text, widened);
+  }
+  return text;
+}
+
+}  // namespace
+
+int main() {
+  rtl::startRuntime();
+  const auto frame = rtl::checkStack(rtl::frame::mainProgram(mainLocals));
+
+  peaks::readCount(file);
+  const std::int16_t last = peaks::n;
+  for (std::int16_t k = 1; k <= last; ++k) peaks::readInterval(file, k);
+  rtl::closeText(file);
+  rtl::checkIo();
+
+  peaks::sortTimes(peaks::starts, peaks::n);
+  peaks::sortTimes(peaks::ends, peaks::n);
+  peaks::placeMarkers();
+  peaks::sweepPeak();
+
+  peaks::writePeak(file);
+
+  // The listing sweep: the same steps again, writing a line wherever the
+  // open count stands at the peak. starts[i - 1] is the last start taken,
+  // ends[j] the earliest end still pending; before any start is taken,
+  // entry 0 shows the start marker.
+  peaks::open = 0;
+  peaks::i = 1;
+  peaks::j = 1;
+  while (peaks::i < peaks::n && peaks::j < peaks::n) {
+    peaks::takeStarts();
+    if (peaks::open == peaks::peak) {
+      rtl::writeString(file, fourDigitTime(peaks::starts[static_cast<std::int16_t>(peaks::i - 1)]),
+                       0);
+      rtl::writeChar(file, ' ', 0);
+      rtl::writeString(file, fourDigitTime(peaks::ends[peaks::j]), 0);
+      rtl::writeLineEnd(file);
+      rtl::checkIo();
+    }
+    peaks::dropEnds();
+  }
+
+  rtl::closeText(file);
+  rtl::checkIo();
+  rtl::haltProgram(0);
+}

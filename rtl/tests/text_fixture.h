@@ -1,0 +1,53 @@
+// Text files on real files: a scratch directory for each test, a TextFile
+// variable, and a clean IoResult before and after.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "rterror.h"
+#include "scratch_directory.h"
+#include "shorttext.h"
+#include "textfile.h"
+
+namespace rtl_testing {
+
+template <std::size_t N>
+std::string asString(const rtl::ShortText<N>& text) {
+  return std::string(reinterpret_cast<const char*>(text.characters()), text.length());
+}
+
+template <std::size_t N>
+rtl::ShortText<N> fromString(const std::string& value) {
+  rtl::ShortText<N> text;
+  text.setLength(static_cast<std::uint8_t>(value.size()));
+  for (std::size_t i = 0; i < value.size(); ++i) text[i + 1] = static_cast<std::uint8_t>(value[i]);
+  return text;
+}
+
+class TextFileTest : public testing::Test {
+ protected:
+  // IoResult is process-wide: every test starts and ends with none pending.
+  void SetUp() override { rtl::IoResult = 0; }
+  void TearDown() override { rtl::IoResult = 0; }
+
+  std::string path(const std::string& name) const { return directory_.path(name); }
+
+  void bindTo(const std::string& name) { rtl::bindText(file_, fromString<255>(name)); }
+
+  // Opens a file holding exactly these bytes for reading.
+  void openInput(const std::string& bytes) {
+    std::ofstream(path("input.txt"), std::ios::binary) << bytes;
+    bindTo(path("input.txt"));
+    rtl::openRead(file_);
+    ASSERT_EQ(rtl::IoResult, 0);
+  }
+
+  ScratchDirectory directory_;
+  rtl::TextFile file_{};
+};
+
+}  // namespace rtl_testing
