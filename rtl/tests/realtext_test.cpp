@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "rterror.h"
-#include "scratch_directory.h"
 #include "shorttext.h"
+#include "text_fixture.h"
 
 namespace rtl {
 void PrintTo(const Real6& x, std::ostream* out) {
@@ -41,10 +41,6 @@ Real6 hexReal(const std::string& text) {
     byte = static_cast<std::uint8_t>(value);
   }
   return x;
-}
-
-std::string textOf(const rtl::RealText& text) {
-  return std::string(reinterpret_cast<const char*>(text.characters()), text.length());
 }
 
 std::string digitsOf(const rtl::RealDigits& digits) {
@@ -215,29 +211,12 @@ Real6 randomReal(std::mt19937_64& random) {
 }
 
 // ---------------------------------------------------------------------------
-// Files: a fresh directory per test, an input of given bytes, an output read
-// back after its close.
+// Files: the shared fixture of real files, and an output read back after
+// its close.
 // ---------------------------------------------------------------------------
 
-class RealFiles : public testing::Test {
+class RealFiles : public rtl_testing::TextFileTest {
  protected:
-  void SetUp() override { rtl::IoResult = 0; }
-  void TearDown() override { rtl::IoResult = 0; }
-
-  void bindTo(const std::string& name) {
-    rtl::Text255 text;
-    text.setLength(static_cast<std::uint8_t>(name.size()));
-    std::copy(name.begin(), name.end(), text.characters());
-    rtl::bindText(file_, text);
-  }
-  std::string path(const std::string& name) const { return directory_.path(name); }
-
-  void openInput(const std::string& bytes) {
-    std::ofstream(path("input.txt"), std::ios::binary) << bytes;
-    bindTo(path("input.txt"));
-    rtl::openRead(file_);
-    ASSERT_EQ(rtl::IoResult, 0);
-  }
   void openOutput() {
     bindTo(path("output.txt"));
     rtl::openWrite(file_);
@@ -250,9 +229,6 @@ class RealFiles : public testing::Test {
     bytes << in.rdbuf();
     return bytes.str();
   }
-
-  rtl_testing::ScratchDirectory directory_;
-  rtl::TextFile file_{};
 };
 
 // ---------------------------------------------------------------------------
@@ -466,7 +442,7 @@ TEST(ReadRoundTrip, ElevenSignificantDigitsReadBackWithinTheirRounding) {
   std::mt19937_64 random(11);
   for (int i = 0; i < 3000; ++i) {
     const Real6 x = randomReal(random);
-    const std::string text = textOf(rtl::formatReal(x, -11));
+    const std::string text = rtl_testing::asString(rtl::formatReal(x, -11));
     const Real6 back = realOf(text.substr(text[0] == ' ' ? 1 : 0));
     EXPECT_EQ(isNegative(back), isNegative(x)) << text;
     EXPECT_TRUE(closeTo(magnitudeOf(back), magnitudeOf(x), 7))
@@ -616,9 +592,9 @@ TEST(FormatReal, LongestTextIs52Bytes) {
 
 TEST(FormatReal, PrecisionIsLimitedToElevenEitherWay) {
   const Real6 x = realOf("-3.456");
-  EXPECT_EQ(textOf(rtl::formatReal(x, 30)), textOf(rtl::formatReal(x, 11)));
-  EXPECT_EQ(textOf(rtl::formatReal(x, -30)), textOf(rtl::formatReal(x, -11)));
-  EXPECT_EQ(textOf(rtl::formatReal(x, -11)), "-3.4560000000E+00");
+  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, 30)), rtl_testing::asString(rtl::formatReal(x, 11)));
+  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, -30)), rtl_testing::asString(rtl::formatReal(x, -11)));
+  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, -11)), "-3.4560000000E+00");
 }
 
 TEST_F(RealFiles, WritingWhileAnErrorIsPendingWritesNothing) {
@@ -752,7 +728,7 @@ TEST(FormatRealProperty, RoundsTheGeneratedDigitsHalfAwayFromZero) {
     // Half of the values lie where fixed notation has digits to round.
     if (i % 2 == 0) x.bytes[0] = static_cast<std::uint8_t>(90 + random() % 80);
     const auto p = static_cast<std::int16_t>(static_cast<int>(random() % 23) - 11);
-    EXPECT_EQ(textOf(rtl::formatReal(x, p)), expectedText(x, p))
+    EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, p)), expectedText(x, p))
         << testing::PrintToString(x) << " p " << p;
   }
 }
