@@ -1,2 +1,230 @@
-// Reals in text.
+// Reals in text. Reading builds the value with the six-byte arithmetic in a
+// fixed order, so the last bit of a value read follows from that order, not
+// from the decimal number; writing rounds on twelve generated decimal
+// digits, not on the stored value.
 #include "realtext.h"
+
+#include <algorithm>
+
+#include "numtext.h"
+#include "rterror.h"
+
+namespace rtl {
+namespace {
+
+constexpr std::uint8_t signBit = 0x80;
+constexpr std::uint8_t exponentOfOne = 129;
+
+// The largest exponent the token's "E" part may have, either way.
+constexpr std::int32_t exponentPartLimit = 63;
+// Below this decimal exponent the value is first scaled by 10^-36.
+constexpr std::int16_t firstScaling = -36;
+
+// At most 11 significant digits are ever printed; the twelfth generated
+// digit only decides the rounding.
+constexpr int printedDigits = 11;
+
+bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+bool isZero(const Real6& x) { return x.bytes[0] == 0; }
+
+// Takes in the digits from `at` on, each by acc := acc * 10 + digit;
+// false when the accumulator leaves the range of the format.
+bool takeDigits(Real6& acc, const std::uint8_t* characters, std::size_t count, std::size_t& at) {
+  for (; at < count && isDigit(characters[at]); ++at) {
+    const RealResult tenfold = multiplyByTen(acc);
+    if (tenfold.failure != RealFailure::none) return false;
+    const RealResult sum = addReal(tenfold.value, integerToReal(characters[at] - '0'));
+    if (sum.failure != RealFailure::none) return false;
+    acc = sum.value;
+  }
+  return true;
+}
+
+// The 40-bit significand, the implicit leading 1 in front of the fraction.
+std::uint64_t significandOf(const Real6& x) {
+  std::uint64_t m = x.bytes[5] & 0x7Fu;
+  for (std::size_t i = 4; i >= 1; --i) m = (m << 8) | x.bytes[i];
+  return m | (std::uint64_t{1} << 39);
+}
+
+}  // namespace
+
+ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
+  constexpr ParsedReal failure{Real6{}, true, 0};
+  if (count == 0) return failure;
+  std::size_t at = 0;
+  bool minus = false;
+  if (characters[at] == '+' || characters[at] == '-') {
+    minus = characters[at] == '-';
+    ++at;
+  }
+
+  // Every digit before the exponent letter goes into one integer, the
+  // point left out; the digits after the point count against the exponent.
+  Real6 acc{};
+  const std::size_t integerStart = at;
+  if (!takeDigits(acc, characters, count, at)) return failure;
+  const bool integerDigits = at > integerStart;
+  std::int16_t exponent = 0;
+  if (at < count && characters[at] == '.') {
+    ++at;
+    const std::size_t fractionStart = at;
+    if (!takeDigits(acc, characters, count, at)) return failure;
+    exponent = static_cast<std::int16_t>(-static_cast<std::int16_t>(at - fractionStart));
+  } else if (!integerDigits) {
+    return failure;
+  }
+
+  std::size_t left = count - at;
+  if (at < count && (characters[at] == 'E' || characters[at] == 'e')) {
+    ++at;
+    const ParsedInteger power = parseInteger(characters + at, count - at);
+    if (power.failed || power.value < -exponentPartLimit || power.value > exponentPartLimit) {
+      return failure;
+    }
+    exponent = static_cast<std::int16_t>(exponent + power.value);
+    left = power.charactersLeft;
+  }
+
+  // One scaling reaches 10^-38 at the most; below 10^-36 two are made.
+  if (exponent < firstScaling) {
+    const RealResult scaled = scaleByPowerOfTen(acc, firstScaling);
+    if (scaled.failure != RealFailure::none) return failure;
+    acc = scaled.value;
+    exponent = static_cast<std::int16_t>(exponent - firstScaling);
+  }
+  const RealResult scaled = scaleByPowerOfTen(acc, exponent);
+  if (scaled.failure != RealFailure::none) return failure;
+  acc = scaled.value;
+
+  // A minus before a zero leaves all six bytes 0.
+  if (minus && !isZero(acc)) acc.bytes[5] |= signBit;
+  return {acc, false, left};
+}
+
+Real6 readReal(TextFile& file) {
+  if (!beginRead(file)) return Real6{};
+  const NumberToken token = scanNumberToken(file, realTokenLimit);
+  if (token.length == 0) return Real6{};
+  const ParsedReal parsed = parseReal(token.characters, token.length);
+  if (parsed.failed || parsed.charactersLeft != 0) {
+    IoResult = error::invalidNumber;
+    return Real6{};
+  }
+  return parsed.value;
+}
+
+RealDigits realDigits(const Real6& x) {
+  RealDigits result{};
+  std::fill(std::begin(result.digits), std::end(result.digits), std::uint8_t{'0'});
+  result.exponent = 0;
+  if (isZero(x)) return result;
+
+  Real6 y = x;
+  y.bytes[5] &= static_cast<std::uint8_t>(~signBit);
+  // |x| lies in [2^(b-1), 2^b); 77/256 stands for the logarithm of 2 to
+  // base 10. The shift divides rounding towards minus infinity.
+  const int b = y.bytes[0] - 128;
+  int k = (77 * b + 5) >> 8;
+  if (k == -39) k = -38;
+
+  // The estimate is never too small and at most one too large, and the
+  // scaled value stays in range: neither step can fail.
+  y = scaleByPowerOfTen(y, static_cast<std::int16_t>(-k)).value;
+  if (y.bytes[0] < exponentOfOne) {
+    y = multiplyByTen(y).value;
+    --k;
+  }
+
+  // 1 <= y < 10 as 4 integer bits and 44 fraction bits: the integer part is
+  // the next digit, and ten times the fraction, exact in 48 bits, holds the
+  // rest.
+  constexpr int fractionBits = 44;
+  constexpr std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
+  std::uint64_t v = significandOf(y) << (y.bytes[0] - (168 - fractionBits));
+  for (std::uint8_t& digit : result.digits) {
+    digit = static_cast<std::uint8_t>('0' + (v >> fractionBits));
+    v = (v & fractionMask) * 10;
+  }
+  result.exponent = static_cast<std::int16_t>(k);
+  return result;
+}
+
+RealText formatReal(const Real6& x, std::int16_t p) {
+  p = std::clamp<std::int16_t>(p, -printedDigits, printedDigits);
+  const RealDigits generated = realDigits(x);
+  int k = generated.exponent;
+  const bool negative = (x.bytes[5] & signBit) != 0;
+
+  // The digits kept, rounded half away from zero at the position n.
+  std::uint8_t kept[printedDigits];
+  int keptCount = 0;
+  const int n = p >= 0 ? p + k + 1 : -p;
+  if (n >= 0) {
+    keptCount = std::min(n, printedDigits);
+    std::copy_n(generated.digits, keptCount, kept);
+    if (generated.digits[keptCount] >= '5') {
+      int at = keptCount - 1;
+      for (; at >= 0 && kept[at] == '9'; --at) kept[at] = '0';
+      if (at >= 0) {
+        ++kept[at];
+      } else {
+        // The carry ran out of the first digit.
+        kept[0] = '1';
+        keptCount = 1;
+        ++k;
+      }
+    }
+  }
+
+  RealText text{};
+  std::uint8_t length = 0;
+  const auto put = [&](std::uint8_t c) { text[++length] = c; };
+  int taken = 0;
+  const auto nextDigit = [&]() -> std::uint8_t {
+    return taken < keptCount ? kept[taken++] : std::uint8_t{'0'};
+  };
+
+  if (p >= 0) {
+    if (negative) put('-');
+    if (k < 0) {
+      put('0');
+    } else {
+      for (int i = 0; i <= k; ++i) put(nextDigit());
+    }
+    if (p > 0) {
+      put('.');
+      const int leadingZeros = k < -1 ? std::min(-k - 1, int{p}) : 0;
+      for (int i = 0; i < leadingZeros; ++i) put('0');
+      for (int i = leadingZeros; i < p; ++i) put(nextDigit());
+    }
+  } else {
+    put(negative ? '-' : ' ');
+    put(nextDigit());
+    if (n > 1) {
+      put('.');
+      for (int i = 1; i < n; ++i) put(nextDigit());
+    }
+    const int magnitude = k < 0 ? -k : k;
+    put('E');
+    put(k < 0 ? '-' : '+');
+    put(static_cast<std::uint8_t>('0' + magnitude / 10));
+    put(static_cast<std::uint8_t>('0' + magnitude % 10));
+  }
+  text.setLength(length);
+  return text;
+}
+
+void writeReal(TextFile& file, const Real6& x, std::int16_t width, std::int16_t decimals) {
+  // A negative count of decimals asks for exponent notation filling the
+  // width, with two significant digits at the least.
+  int p = decimals;
+  if (decimals < 0) p = std::min(6 - int{width}, -2);
+  const RealText text = formatReal(x, static_cast<std::int16_t>(p));
+
+  if (!beginWrite(file)) return;
+  for (int blanks = width - int{text.length()}; blanks > 0; --blanks) putChar(file, ' ');
+  for (std::uint8_t i = 1; i <= text.length(); ++i) putChar(file, text[i]);
+}
+
+}  // namespace rtl

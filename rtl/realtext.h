@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "real6.h"
+#include "shorttext.h"
 #include "textfile.h"
 
 namespace rtl {
@@ -16,32 +17,38 @@ struct ParsedReal {
   std::size_t charactersLeft;  // from where the scan stopped to the end
 };
 
-// Builds the value digit by digit with the six-byte arithmetic, then
-// applies the decimal exponent by one or two scalings.
+// The decimal exponents a token may have after its digits are taken in:
+// below -36 the value is scaled twice, first by 10^-36.
+inline constexpr std::int16_t smallestTokenExponent = -74;
+inline constexpr std::int16_t largestTokenExponent = 38;
+
+// Builds the value digit by digit with the six-byte arithmetic (each digit
+// by multiplyByTen and addReal), then applies the decimal exponent by one
+// or two scalings. The value is zero after a failure.
 ParsedReal parseReal(const std::uint8_t* characters, std::size_t count);
 
 // One real from the file; zero at the end of the data, zero and IoResult
 // 106 for a malformed token, zero and nothing read while IoResult is set.
 Real6 readReal(TextFile& file);
 
-// The first twelve decimal digits of a real (not rounded) and its decimal
-// exponent k: the magnitude is about d1.d2...d12 * 10^k.
+// The first twelve decimal digits of a real (cut, not rounded) and its
+// decimal exponent k: the magnitude is about d1.d2...d12 * 10^k. Zero has
+// twelve zeros and k = 0.
+inline constexpr std::size_t generatedDigits = 12;
 struct RealDigits {
-  std::uint8_t digits[12];  // '0' to '9'
+  std::uint8_t digits[generatedDigits];  // '0' to '9'
   std::int16_t exponent;
 };
 RealDigits realDigits(const Real6& x);
 
-// The text of a real: p >= 0 fixed notation with p decimals, p < 0
-// exponent notation with -p significant digits.
-struct RealText {
-  char characters[64];
-  std::uint8_t length;
-};
+// The text of a real, 1 to 52 characters, in a 64-byte work buffer (the
+// length and 63 characters): p >= 0 fixed notation with p decimals, p < 0
+// exponent notation with -p significant digits. p is limited to -11..11.
+using RealText = ShortText<63>;
 RealText formatReal(const Real6& x, std::int16_t p);
 
 // Writes the real right-aligned in width; decimals < 0 asks for exponent
-// notation.
+// notation with max(2, width - 6) significant digits (at most 11).
 void writeReal(TextFile& file, const Real6& x, std::int16_t width, std::int16_t decimals);
 
 }  // namespace rtl

@@ -70,8 +70,8 @@ std::vector<std::string> words(const std::string& line) {
 
 struct ExpressionCase {
   const char* name;
-  const char* expression;
-  const char* result;
+  std::string expression;
+  std::string result;
 };
 
 const ExpressionCase expressionCases[] = {
@@ -120,6 +120,32 @@ const ExpressionCase expressionCases[] = {
      "010000000000 sign + exponent 01 (2^-128) fraction 0000000000 value "
      "0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377"
      "187926569604314863681793212890625"},
+    // Reals in text: a token read from a file, the digits, the text and
+    // the field of a real.
+    {"ReadExponent", "read 1e38", "FFB550997616"},
+    {"ReadThirtyEightZeros", "read 1" + std::string(38, '0'), "FFB650997616"},
+    {"ReadTwoScalings", "read 1e-38", "0253EDDCC759"},
+    {"ReadSmallNegative", "read -.5e-3", "768D976E1283"},
+    {"ReadMinusZero", "read -0", "000000000000"},
+    {"ReadFirst64BytesOnly", "read " + std::string(63, '0') + "7x", "830000000060"},
+    {"ReadMalformed", "read 1.5x", "error 106"},
+    {"ReadExponentAlone", "read E5", "error 106"},
+    {"ReadBeyondLargest", "read 1.8e38", "error 106"},
+    {"DigitsOfEighth", "digits 7E0000000000", "125000000000 -1"},
+    {"DigitsOfZero", "digits 000000000000", "000000000000 0"},
+    {"DigitsCutNotRounded", "digits 9B00A4A2796B", "123456789124 8"},
+    {"DigitsIgnoreTheSign", "digits 82BE9F1A2FDD", "345599999999 0"},
+    {"DigitsOfSmallest", "digits 010000000000", "293873587705 -39"},
+    {"FormatRoundsHalfAway", "format 7E0000000000 2", "\"0.13\""},
+    {"FormatElevenDigits", "format 82BE9F1A2FDD -11", "\"-3.4560000000E+00\""},
+    {"FormatDecimalsLimited", "format 82BE9F1A2FDD 30", "\"-3.45600000000\""},
+    {"FormatLargest", "format FFFFFFFFFF7F 2", "\"17014118346" + std::string(28, '0') + ".00\""},
+    {"WriteInWidth", "write 82333333332B 8 2", "\"    2.67\""},
+    {"WriteNegativeInWidth", "write 82BE9F1A2FDD 8 1", "\"    -3.5\""},
+    {"WriteExponentFillsWidth", "write 87FED478E976 17 -1", "\" 1.2345600000E+02\""},
+    {"WriteExponentTwoDigitsAtLeast", "write 87FED478E976 0 -1", "\" 1.2E+02\""},
+    {"WriteZeroWithExponent", "write 000000000000 17 -1", "\" 0.0000000000E+00\""},
+    {"WriteMostNegativeWidth", "write 7E0000000000 -32768 2", "\"0.13\""},
 };
 
 class ToolExpressions : public testing::TestWithParam<ExpressionCase> {};
@@ -128,7 +154,7 @@ TEST_P(ToolExpressions, WithArgumentsPrintOneLine) {
   const ExpressionCase& c = GetParam();
   const ToolRun run = runTool(words(c.expression));
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.standardOutput, std::string(c.result) + "\n");
+  EXPECT_EQ(run.standardOutput, c.result + "\n");
   EXPECT_EQ(run.standardError, "");
 }
 
@@ -136,7 +162,7 @@ TEST_P(ToolExpressions, InOneArgumentToo) {
   const ExpressionCase& c = GetParam();
   const ToolRun run = runTool({c.expression});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.standardOutput, std::string(c.result) + "\n");
+  EXPECT_EQ(run.standardOutput, c.result + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolExpressions, testing::ValuesIn(expressionCases),
@@ -161,6 +187,14 @@ const MalformedCase malformedCases[] = {
     {"IntegerNotDecimal", "int 12x", "'12x' is not a decimal 32-bit integer"},
     {"IntegerTwoSigns", "int +-1", "'+-1' is not a decimal 32-bit integer"},
     {"CountNotDecimal", "scale 810000000000 1.5", "'1.5' is not a decimal 32-bit integer"},
+    {"ReadWithoutToken", "read", "1 operand expected: read TOKEN"},
+    {"ReadTwoTokens", "read 1 2", "1 operand expected: read TOKEN"},
+    {"DigitsNotAReal", "digits 7E00", "'7E00' is not a real"},
+    {"FormatPrecisionBeyond16Bits", "format 7E0000000000 40000",
+     "'40000' is not a decimal 16-bit integer"},
+    {"WriteWidthBeyond16Bits", "write 7E0000000000 -32769 2",
+     "'-32769' is not a decimal 16-bit integer"},
+    {"WriteWithoutDecimals", "write 7E0000000000 8", "3 operands expected: write X W D"},
 };
 
 class ToolMalformed : public testing::TestWithParam<MalformedCase> {};
@@ -193,7 +227,8 @@ TEST(Tool, HelpListsEveryExpression) {
   const ToolRun run = runTool({"help"});
   EXPECT_EQ(run.exitCode, 0);
   for (const char* name : {"cmp X Y", "add X Y", "sub X Y", "mul X Y", "div X Y", "mul10 X",
-                           "scale X N", "int I", "trunc X", "round X", "show X"}) {
+                           "scale X N", "int I", "trunc X", "round X", "show X", "read TOKEN",
+                           "digits X", "format X P", "write X W D"}) {
     EXPECT_NE(run.standardOutput.find(std::string("  ") + name + " "), std::string::npos) << name;
   }
 }
@@ -218,7 +253,8 @@ TEST(Tool, StandardInputGivesOneLineForEachLine) {
             "7F9A99999919\n"
             "error: no expression\n"
             "less\n"
-            "expressions: cmp add sub mul div mul10 scale int trunc round show\n"
+            "expressions: cmp add sub mul div mul10 scale int trunc round show read digits format "
+            "write\n"
             "-2\n");
   EXPECT_EQ(run.standardError, "");
 }

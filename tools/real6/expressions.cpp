@@ -9,6 +9,8 @@
 #include <limits>
 #include <vector>
 
+#include "text_expressions.h"
+
 namespace real6tool {
 namespace {
 
@@ -81,6 +83,11 @@ constexpr std::array<Kind, 1> oneReal = {Kind::real};
 constexpr std::array<Kind, 2> twoReals = {Kind::real, Kind::real};
 constexpr std::array<Kind, 2> realAndInteger = {Kind::real, Kind::integer};
 constexpr std::array<Kind, 1> oneInteger = {Kind::integer};
+constexpr std::array<Kind, 1> oneText = {Kind::text};
+constexpr std::array<Kind, 2> realAndInteger16 = {Kind::real, Kind::integer16};
+constexpr std::array<Kind, 3> realAndTwoInteger16 = {Kind::real, Kind::integer16, Kind::integer16};
+
+std::int16_t low16(std::int32_t value) { return static_cast<std::int16_t>(value); }
 
 std::int16_t scalingCount(std::int32_t n) {
   // Any count beyond 16 bits is outside -38..38 as well, and fails the same.
@@ -123,6 +130,18 @@ const Expression table[] = {
      [](std::span<const Operand> o) { return integerOrOutOfRange(rtl::roundReal(o[0].real)); }},
     {"show", oneReal, "X", "the bytes, sign, exponent byte, fraction and exact value of X",
      [](std::span<const Operand> o) { return show(o[0].real); }},
+    {"read", oneText, "TOKEN", "what reading a file holding just TOKEN gives: 12 hex digits or error 106",
+     [](std::span<const Operand> o) { return readToken(o[0].text); }},
+    {"digits", oneReal, "X", "the twelve decimal digits of X, a blank and the decimal exponent",
+     [](std::span<const Operand> o) { return digitsOf(o[0].real); }},
+    {"format", realAndInteger16, "X P",
+     "the text of X, P decimals (P < 0: -P digits with exponent), in double quotes",
+     [](std::span<const Operand> o) { return formatted(o[0].real, low16(o[1].integer)); }},
+    {"write", realAndTwoInteger16, "X W D",
+     "the bytes written for X, width W and D decimals, in double quotes",
+     [](std::span<const Operand> o) {
+       return written(o[0].real, low16(o[1].integer), low16(o[2].integer));
+     }},
 };
 
 // ---------------------------------------------------------------------------
@@ -246,6 +265,12 @@ Outcome evaluate(std::span<const std::string_view> words) {
       case OperandKind::integer:
         if (!parseInteger(written[i], operand.integer)) {
           return malformed(quoted(written[i]) + " is not a decimal 32-bit integer");
+        }
+        break;
+      case OperandKind::integer16:
+        if (!parseInteger(written[i], operand.integer) || operand.integer < -32768 ||
+            operand.integer > 32767) {
+          return malformed(quoted(written[i]) + " is not a decimal 16-bit integer");
         }
         break;
       case OperandKind::text:

@@ -17,6 +17,7 @@ namespace real6tool {
 enum class OperandKind : std::uint8_t {
   real,     // exactly 12 hexadecimal digits, the six bytes in storage order, any case
   integer,  // a decimal signed 32-bit integer
+  integer16,  // a decimal signed 16-bit integer (a width, a count of decimals)
   text,     // any token, taken as it stands
 };
 

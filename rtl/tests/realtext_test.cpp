@@ -1,0 +1,736 @@
+// Reals in text: the tokens the reader accepts and the six bytes it builds,
+// the digits and texts of the writer, and properties checked against exact
+// arithmetic on big integers done here in the test.
+#include "realtext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rterror.h"
+#include "shorttext.h"
+#include "text_fixture.h"
+
+namespace rtl {
+void PrintTo(const Real6& x, std::ostream* out) {
+  for (std::size_t i = 0; i < x.bytes.size(); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", x.bytes[i]);
+    *out << hex;
+  }
+}
+}  // namespace rtl
+
+namespace {
+
+using rtl::Real6;
+
+// Six bytes written as in storage order, e.g. "7D CD CC CC CC 4C".
+Real6 hexReal(const std::string& text) {
+  Real6 x;
+  std::istringstream in(text);
+  for (std::uint8_t& byte : x.bytes) {
+    unsigned value = 0;
+    in >> std::hex >> value;
+    byte = static_cast<std::uint8_t>(value);
+  }
+  return x;
+}
+
+std::string digitsOf(const rtl::RealDigits& digits) {
+  return std::string(std::begin(digits.digits), std::end(digits.digits));
+}
+
+bool isNegative(const Real6& x) { return (x.bytes[5] & 0x80) != 0; }
+
+std::uint64_t significandOf(const Real6& x) {
+  std::uint64_t m = x.bytes[5] & 0x7Fu;
+  for (std::size_t i = 4; i >= 1; --i) m = (m << 8) | x.bytes[i];
+  return m | (std::uint64_t{1} << 39);
+}
+
+// The six bytes of a non-negative integer up to 2^40, built directly from
+// its binary digits.
+Real6 exactReal(std::uint64_t value) {
+  Real6 x;
+  if (value == 0) return x;
+  int exponent = 129 + 39;
+  while (value >= (std::uint64_t{1} << 40)) {
+    value >>= 1;
+    ++exponent;
+  }
+  while (value < (std::uint64_t{1} << 39)) {
+    value <<= 1;
+    --exponent;
+  }
+  x.bytes[0] = static_cast<std::uint8_t>(exponent);
+  for (std::size_t i = 1; i <= 5; ++i) x.bytes[i] = static_cast<std::uint8_t>(value >> (8 * (i - 1)));
+  x.bytes[5] &= 0x7F;
+  return x;
+}
+
+rtl::ParsedReal parseText(const std::string& text) {
+  return rtl::parseReal(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The value that reading the decimal text yields.
+Real6 realOf(const std::string& text) {
+  const rtl::ParsedReal parsed = parseText(text);
+  EXPECT_FALSE(parsed.failed) << text;
+  EXPECT_EQ(parsed.charactersLeft, 0u) << text;
+  return parsed.value;
+}
+
+std::uint64_t powerOfTen(int n) {
+  std::uint64_t power = 1;
+  for (int i = 0; i < n; ++i) power *= 10;
+  return power;
+}
+
+// ---------------------------------------------------------------------------
+// Exact arithmetic: unsigned integers of any size, and values
+// m * 2^twos * 10^tens compared without rounding.
+// ---------------------------------------------------------------------------
+
+class BigUnsigned {
+ public:
+  explicit BigUnsigned(std::uint64_t value = 0) {
+    for (; value != 0; value >>= 32) limbs_.push_back(static_cast<std::uint32_t>(value));
+  }
+
+  BigUnsigned& multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs_) {
+      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+    trim();
+    return *this;
+  }
+  BigUnsigned& multiplyByPowerOfTen(int count) {
+    for (int i = 0; i < count; ++i) multiply(10);
+    return *this;
+  }
+  BigUnsigned& shiftLeft(int bits) {
+    for (; bits >= 16; bits -= 16) multiply(1u << 16);
+    return multiply(1u << bits);
+  }
+  BigUnsigned& shiftRight(int bits) {
+    const auto whole = static_cast<std::size_t>(bits / 32);
+    const int part = bits % 32;
+    limbs_.erase(limbs_.begin(), limbs_.begin() + static_cast<std::ptrdiff_t>(
+                                                      std::min(whole, limbs_.size())));
+    if (part != 0) {
+      for (std::size_t i = 0; i < limbs_.size(); ++i) {
+        const std::uint64_t high = i + 1 < limbs_.size() ? limbs_[i + 1] : 0;
+        limbs_[i] = static_cast<std::uint32_t>(((high << 32) | limbs_[i]) >> part);
+      }
+    }
+    trim();
+    return *this;
+  }
+  // Only for values that fit.
+  std::uint64_t low64() const {
+    std::uint64_t value = 0;
+    for (std::size_t i = std::min<std::size_t>(limbs_.size(), 2); i-- > 0;) {
+      value = (value << 32) | limbs_[i];
+    }
+    return value;
+  }
+
+  friend int compare(const BigUnsigned& a, const BigUnsigned& b) {
+    if (a.limbs_.size() != b.limbs_.size()) return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
+    for (std::size_t i = a.limbs_.size(); i-- > 0;) {
+      if (a.limbs_[i] != b.limbs_[i]) return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+  // a - b for a >= b.
+  friend BigUnsigned difference(const BigUnsigned& a, const BigUnsigned& b) {
+    BigUnsigned result = a;
+    std::int64_t borrow = 0;
+    for (std::size_t i = 0; i < result.limbs_.size(); ++i) {
+      std::int64_t value = std::int64_t{result.limbs_[i]} - borrow -
+                           (i < b.limbs_.size() ? std::int64_t{b.limbs_[i]} : 0);
+      borrow = value < 0 ? 1 : 0;
+      if (value < 0) value += std::int64_t{1} << 32;
+      result.limbs_[i] = static_cast<std::uint32_t>(value);
+    }
+    result.trim();
+    return result;
+  }
+
+ private:
+  void trim() {
+    while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
+  }
+  std::vector<std::uint32_t> limbs_;
+};
+
+struct ExactValue {
+  std::uint64_t mantissa;
+  int twos;  // times 2^twos
+  int tens;  // times 10^tens
+};
+
+ExactValue magnitudeOf(const Real6& x) {
+  if (x.bytes[0] == 0) return {0, 0, 0};
+  return {significandOf(x), x.bytes[0] - 168, 0};
+}
+
+// Whether |a - b| * 10^11 <= bound * b, exactly: both sides are brought to
+// integers by one common power of two and of ten.
+bool closeTo(const ExactValue& a, const ExactValue& b, std::uint32_t bound) {
+  const int twos = std::min(a.twos, b.twos);
+  const int tens = std::min(a.tens, b.tens);
+  BigUnsigned scaledA(a.mantissa);
+  scaledA.shiftLeft(a.twos - twos).multiplyByPowerOfTen(a.tens - tens);
+  BigUnsigned scaledB(b.mantissa);
+  scaledB.shiftLeft(b.twos - twos).multiplyByPowerOfTen(b.tens - tens);
+  BigUnsigned distance = compare(scaledA, scaledB) >= 0 ? difference(scaledA, scaledB)
+                                                        : difference(scaledB, scaledA);
+  distance.multiplyByPowerOfTen(11);
+  return compare(distance, scaledB.multiply(bound)) <= 0;
+}
+
+// A random non-zero real of any exponent, significand and sign.
+Real6 randomReal(std::mt19937_64& random) {
+  Real6 x;
+  const std::uint64_t bits = random();
+  x.bytes[0] = static_cast<std::uint8_t>(1 + bits % 255);
+  for (std::size_t i = 1; i <= 5; ++i) x.bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  return x;
+}
+
+// ---------------------------------------------------------------------------
+// Files: the shared fixture of real files, and an output read back after
+// its close.
+// ---------------------------------------------------------------------------
+
+class RealFiles : public rtl_testing::TextFileTest {
+ protected:
+  void openOutput() {
+    bindTo(path("output.txt"));
+    rtl::openWrite(file_);
+    ASSERT_EQ(rtl::IoResult, 0);
+  }
+  std::string closedOutput() {
+    rtl::closeText(file_);
+    std::ifstream in(path("output.txt"), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Reading.
+// ---------------------------------------------------------------------------
+
+constexpr const char* malformed = nullptr;
+constexpr const char* zero = "00 00 00 00 00 00";
+
+struct TokenCase {
+  const char* name;
+  std::string token;
+  const char* bytes;  // malformed: the read fails with 106
+};
+
+std::string zeros(std::size_t count) { return std::string(count, '0'); }
+std::string repeated(const std::string& part, std::size_t times) {
+  std::string result;
+  for (std::size_t i = 0; i < times; ++i) result += part;
+  return result;
+}
+
+const TokenCase tokenCases[] = {
+    // The point needs no digit on either side; signs and exponents.
+    {"PointFirst", ".5", "80 00 00 00 00 00"},
+    {"PointLast", "5.", "83 00 00 00 00 20"},
+    {"PlusPoint", "+.5", "80 00 00 00 00 00"},
+    {"MinusPoint", "-.5", "80 00 00 00 00 80"},
+    {"PointLastWithExponent", "5.e1", "86 00 00 00 00 48"},
+    {"PointFirstWithExponent", ".5e1", "83 00 00 00 00 20"},
+    {"SmallNegative", "-.5e-3", "76 8D 97 6E 12 83"},
+    {"Exponent", "1e5", "91 00 00 00 50 43"},
+    {"CapitalExponent", "1E5", "91 00 00 00 50 43"},
+    {"ExponentLeadingZero", "1E+05", "91 00 00 00 50 43"},
+    {"ExponentPlus", "1e+5", "91 00 00 00 50 43"},
+    {"ExponentMinusZero", "1e-0", "81 00 00 00 00 00"},
+    {"HexadecimalExponent", "1e$A", "A2 00 00 F9 02 15"},
+    {"HexadecimalExponentSigned", "1e+$a", "A2 00 00 F9 02 15"},
+    {"HexadecimalExponentFraction", "2.5E$A", "A3 00 40 B7 43 3A"},
+    {"PointAlone", ".", zero},
+    {"MinusPointAlone", "-.", zero},
+    {"PlusPointAlone", "+.", zero},
+    {"PointWithExponent", ".e5", zero},
+    {"MinusZero", "-0", zero},
+    {"MinusZeroPointZero", "-0.0", zero},
+    {"LoneMinus", "-", malformed},
+    {"LonePlus", "+", malformed},
+    {"ExponentWithoutMantissa", "E5", malformed},
+    {"ExponentLetterAlone", "1e", malformed},
+    {"ExponentSignAlone", "1e+", malformed},
+    {"ExponentDollarAlone", "1e$", malformed},
+    {"TrailingLetter", "1.5x", malformed},
+    {"TwoPointsTogether", "1..2", malformed},
+    {"TwoPoints", "1.5.5", malformed},
+    {"Comma", "1,5", malformed},
+    {"Underscore", "1_0", malformed},
+    {"CStyleHexadecimal", "0x10", malformed},
+    {"HexadecimalMantissa", "$10", malformed},
+    {"LetterD", "1d5", malformed},
+    {"TwoMinus", "--1", malformed},
+    {"PlusMinus", "+-1", malformed},
+    {"MinusPlus", "-+1", malformed},
+    // Nearest values and the order of operations.
+    {"TwoPointSixSevenFive", "2.675", "82 33 33 33 33 2B"},
+    {"OneTenth", "0.1", "7D CD CC CC CC 4C"},
+    {"TwoTenths", "0.2", "7E CD CC CC CC 4C"},
+    {"ThreeTenths", "0.3", "7F 9A 99 99 99 19"},
+    {"OneOne", "1.1", "81 CD CC CC CC 0C"},
+    {"OneTwentyOne", "1.21", "81 14 AE 47 E1 1A"},
+    {"TwentyFiveSeven", "25.7", "85 9A 99 99 99 4D"},
+    {"TwoAndAHalf", "2.5", "82 00 00 00 00 20"},
+    {"SmallFraction", "0.00101", "77 1C F0 F9 61 04"},
+    {"OneEighth", "0.125", "7E 00 00 00 00 00"},
+    {"NegativeFraction", "-3.456", "82 BE 9F 1A 2F DD"},
+    {"TenToThe38", "1e38", "FF B5 50 99 76 16"},
+    {"TenToThe38ByDigits", "1" + zeros(38), "FF B6 50 99 76 16"},
+    {"TenToTheMinus38", "1e-38", "02 53 ED DC C7 59"},
+    {"TenToTheMinus38ByDigits", "0." + zeros(37) + "1", "02 53 ED DC C7 59"},
+    // Trailing zeros are digits; leading zeros cost nothing.
+    {"HalfWith37TrailingZeros", "0.5" + zeros(37), "80 01 00 00 00 00"},
+    {"HalfWith38TrailingZeros", "0.5" + zeros(38), malformed},
+    {"TenToThe38PointZero", "1" + zeros(38) + ".0", malformed},
+    {"LeadingZeros", "0." + zeros(30) + "5" + zeros(9), "1C 5E F7 5F 42 22"},
+    {"FortyFractionDigits", "0." + repeated("1234567890", 4), malformed},
+    // Exponent limits.
+    {"ExponentPart63", "1e63", malformed},
+    {"ExponentPartMinus63", "1e-63", zero},
+    {"ExponentPart64", "1e64", malformed},
+    {"ExponentPartMinus64", "1e-64", malformed},
+    {"ExponentPartMinus74", "1.5e-74", malformed},
+    {"DecimalExponentMinus74", "0." + zeros(11) + "e-63", zero},
+    {"DecimalExponentMinus75", "0." + zeros(12) + "e-63", malformed},
+    // Range limits.
+    {"NearLargest", "1.7014118346e38", "FF FE FF FF FF 7F"},
+    {"AboveLargest", "1.70141183461e38", malformed},
+    {"FarAboveLargest", "1.8e38", malformed},
+    {"HalfTimesTenToThe39", "0.5e39", malformed},
+    {"NearSmallest", "3e-39", "01 FF 27 1E AB 02"},
+    {"BelowSmallest", "2e-39", zero},
+    {"FarBelowSmallest", "1e-39", zero},
+};
+
+class ReadTokens : public RealFiles, public testing::WithParamInterface<TokenCase> {};
+
+TEST_P(ReadTokens, GiveTheirSixBytesOr106) {
+  const TokenCase& c = GetParam();
+  openInput(c.token + "\r\n");
+  const Real6 value = rtl::readReal(file_);
+  if (c.bytes == malformed) {
+    EXPECT_EQ(rtl::IoResult, rtl::error::invalidNumber);
+    EXPECT_EQ(value, Real6{});
+  } else {
+    EXPECT_EQ(rtl::IoResult, 0);
+    EXPECT_EQ(value, hexReal(c.bytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, ReadTokens, testing::ValuesIn(tokenCases),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST(ParseReal, ThirtyEightFractionDigitsAreRead) {
+  const rtl::ParsedReal parsed = parseText("0." + repeated("1234567890", 3) + "12345678");
+  EXPECT_FALSE(parsed.failed);
+  const rtl::RealDigits digits = rtl::realDigits(parsed.value);
+  EXPECT_EQ(digitsOf(digits).substr(0, 10), "1234567890");
+  EXPECT_EQ(digits.exponent, -1);
+}
+
+TEST(ParseReal, ReportsTheCharactersLeftAfterTheScan) {
+  EXPECT_EQ(parseText("1.5x").charactersLeft, 1u);
+  EXPECT_EQ(parseText("1..2").charactersLeft, 2u);
+  EXPECT_EQ(parseText("1e5x7").charactersLeft, 2u);
+  EXPECT_EQ(parseText("12").charactersLeft, 0u);
+  EXPECT_TRUE(parseText("").failed);
+}
+
+TEST_F(RealFiles, OnlyTheFirst64BytesOfATokenCount) {
+  openInput(zeros(63) + "7x 9");
+  EXPECT_EQ(rtl::readReal(file_), exactReal(7));
+  EXPECT_EQ(rtl::IoResult, 0);
+  // The x went with the token.
+  EXPECT_EQ(rtl::readReal(file_), exactReal(9));
+
+  openInput(zeros(64) + "7");
+  EXPECT_EQ(rtl::readReal(file_), Real6{});
+  EXPECT_EQ(rtl::IoResult, 0);
+}
+
+TEST_F(RealFiles, BlanksAndLineEndsAloneReadAsZeroEveryTime) {
+  openInput(" \t\r\n  \r\n\t");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(rtl::readReal(file_), Real6{});
+    EXPECT_EQ(rtl::IoResult, 0);
+  }
+}
+
+TEST_F(RealFiles, EndOfDataMarkEndsTheNumbers) {
+  openInput(std::string("5\x1a") + "6");
+  EXPECT_EQ(rtl::readReal(file_), exactReal(5));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(rtl::readReal(file_), Real6{});
+  EXPECT_EQ(rtl::IoResult, 0);
+
+  openInput(std::string("\x1a") + "6");
+  EXPECT_EQ(rtl::readReal(file_), Real6{});
+  EXPECT_EQ(rtl::IoResult, 0);
+}
+
+TEST_F(RealFiles, NumbersSeparatedByAnyControlBytes) {
+  openInput("1 2.5 -3 4e2\r\n\t7\t\r\n");
+  EXPECT_EQ(rtl::readReal(file_), exactReal(1));
+  EXPECT_EQ(rtl::readReal(file_), hexReal("82 00 00 00 00 20"));
+  EXPECT_EQ(rtl::readReal(file_), hexReal("82 00 00 00 00 C0"));
+  EXPECT_EQ(rtl::readReal(file_), exactReal(400));
+  // A number missing from its line is taken from the next.
+  EXPECT_EQ(rtl::readReal(file_), exactReal(7));
+  EXPECT_EQ(rtl::IoResult, 0);
+}
+
+TEST_F(RealFiles, AfterAFailureNothingMoreIsRead) {
+  openInput("1x 2 3");
+  EXPECT_EQ(rtl::readReal(file_), Real6{});
+  EXPECT_EQ(rtl::IoResult, rtl::error::invalidNumber);
+  EXPECT_EQ(rtl::readReal(file_), Real6{});
+  EXPECT_EQ(rtl::IoResult, rtl::error::invalidNumber);
+  // The 2 is still the next token.
+  rtl::IoResult = 0;
+  EXPECT_EQ(rtl::readReal(file_), exactReal(2));
+}
+
+TEST_F(RealFiles, ReadingAFileOpenForWritingIs104) {
+  openOutput();
+  EXPECT_EQ(rtl::readReal(file_), Real6{});
+  EXPECT_EQ(rtl::IoResult, rtl::error::fileNotOpenForInput);
+}
+
+TEST(ReadRoundTrip, IntegersUpTo2To40AreExact) {
+  std::vector<std::uint64_t> values = {0,  1,  9,  10, 4294967295, 4294967296, (1ull << 39) - 1,
+                                       1ull << 39, (1ull << 40) - 1, 1ull << 40};
+  std::mt19937_64 random(40);
+  for (int i = 0; i < 2000; ++i) values.push_back(random() % ((1ull << 40) + 1));
+  for (const std::uint64_t value : values) {
+    EXPECT_EQ(realOf(std::to_string(value)), exactReal(value)) << value;
+  }
+}
+
+TEST(ReadRoundTrip, ElevenSignificantDigitsReadBackWithinTheirRounding) {
+  // Printing with 11 digits errs by half a unit of the eleventh digit, the
+  // digits themselves by a unit of the twelfth plus the scaling's few
+  // binary places, and reading by a few binary places more: together less
+  // than 7 units of the twelfth digit of the value.
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 3000; ++i) {
+    const Real6 x = randomReal(random);
+    const std::string text = rtl_testing::asString(rtl::formatReal(x, -11));
+    const Real6 back = realOf(text.substr(text[0] == ' ' ? 1 : 0));
+    EXPECT_EQ(isNegative(back), isNegative(x)) << text;
+    EXPECT_TRUE(closeTo(magnitudeOf(back), magnitudeOf(x), 7))
+        << testing::PrintToString(x) << " printed " << text << " read back "
+        << testing::PrintToString(back);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Digits and texts.
+// ---------------------------------------------------------------------------
+
+struct DigitsCase {
+  const char* decimal;
+  const char* bytes;
+  const char* digits;
+  std::int16_t exponent;
+  std::string written;  // width 0, 2 decimals
+};
+
+const DigitsCase digitsCases[] = {
+    {"0", zero, "000000000000", 0, "0.00"},
+    {"0.125", "7E 00 00 00 00 00", "125000000000", -1, "0.13"},
+    {"0.005", "79 71 3D 0A D7 23", "500000000000", -3, "0.01"},
+    {"0.015", "7A 29 5C 8F C2 75", "150000000000", -2, "0.02"},
+    {"2.675", "82 33 33 33 33 2B", "267499999999", 0, "2.67"},
+    {"1.005", "81 3D 0A D7 A3 00", "100499999999", 0, "1.00"},
+    {"0.994999", "80 8D 24 41 B8 7E", "994998999999", -1, "0.99"},
+    {"12.5", "84 00 00 00 00 48", "125000000000", 1, "12.50"},
+    {"100", "87 00 00 00 00 48", "100000000000", 2, "100.00"},
+    {"1e10", "A2 00 00 F9 02 15", "100000000000", 10, "10000000000.00"},
+    {"123456789.125", "9B 00 A4 A2 79 6B", "123456789124", 8, "123456789.12"},
+    {"1e15", "B2 A0 31 A9 5F 63", "100000000000", 15, "1" + zeros(15) + ".00"},
+    {"1e20", "C3 AC C5 EB 78 2D", "100000000000", 20, "1" + zeros(20) + ".00"},
+    {"1.7e38", "FF 67 3C 9E C9 7F", "170000000000", 38, "17" + zeros(37) + ".00"},
+    {"-3.456", "82 BE 9F 1A 2F DD", "345599999999", 0, "-3.46"},
+    // A carry that adds a digit; the 11-digit limit; no digit kept.
+    {"99.995", nullptr, "999950000000", 1, "100.00"},
+    {"549755813888", "A8 00 00 00 00 00", "549755813887", 11, "549755813890.00"},
+    {"0.000001", nullptr, "999999999998", -7, "0.00"},
+};
+
+class DigitsOfReals : public RealFiles, public testing::WithParamInterface<DigitsCase> {};
+
+TEST_P(DigitsOfReals, ReadDigitsAndWrittenText) {
+  const DigitsCase& c = GetParam();
+  const Real6 x = realOf(c.decimal);
+  if (c.bytes != nullptr) {
+    EXPECT_EQ(x, hexReal(c.bytes));
+  }
+  const rtl::RealDigits digits = rtl::realDigits(x);
+  EXPECT_EQ(digitsOf(digits), c.digits);
+  EXPECT_EQ(digits.exponent, c.exponent);
+  openOutput();
+  rtl::writeReal(file_, x, 0, 2);
+  EXPECT_EQ(closedOutput(), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, DigitsOfReals, testing::ValuesIn(digitsCases));
+
+TEST(RealDigits, ZeroIsTwelveZerosWhateverItsOtherBytes) {
+  const rtl::RealDigits digits = rtl::realDigits(hexReal("00 12 34 56 78 9A"));
+  EXPECT_EQ(digitsOf(digits), "000000000000");
+  EXPECT_EQ(digits.exponent, 0);
+}
+
+TEST(RealDigits, ExtremesOfTheFormat) {
+  const rtl::RealDigits smallest = rtl::realDigits(hexReal("01 00 00 00 00 00"));
+  EXPECT_EQ(digitsOf(smallest).substr(0, 11), "29387358770");
+  EXPECT_EQ(smallest.exponent, -39);
+  const rtl::RealDigits largest = rtl::realDigits(hexReal("FF FF FF FF FF 7F"));
+  EXPECT_EQ(digitsOf(largest).substr(0, 11), "17014118346");
+  EXPECT_EQ(largest.exponent, 38);
+}
+
+// A decimal text read as the reader does, or six bytes in hex.
+Real6 valueOf(const std::string& text) {
+  return text.find(' ') == std::string::npos ? realOf(text) : hexReal(text);
+}
+
+struct WriteCase {
+  const char* name;
+  const char* value;  // see valueOf
+  std::int16_t width;
+  std::int16_t decimals;
+  std::string written;
+};
+
+const WriteCase writeCases[] = {
+    // Negative values that print as zero keep their sign.
+    {"MinusOneThousandth", "-0.001", 0, 2, "-0.00"},
+    {"MinusJustBelowHalfCent", "-0.0049", 0, 2, "-0.00"},
+    {"MinusHalfCent", "-0.005", 0, 2, "-0.01"},
+    {"CarryToOne", "0.99999999999", 0, 2, "1.00"},
+    {"TwelveNines", "999999999999", 0, 2, "1000000000000.00"},
+    {"FifteenDigits", "123456789012345", 0, 2, "123456789010000.00"},
+    {"JustBelowHalfCent", "0.0049", 0, 2, "0.00"},
+    {"JustAboveHalfCent", "0.0051", 0, 2, "0.01"},
+    // The count of decimals is limited to 11; no point for none.
+    {"FifteenDecimals", "123.456", 0, 15, "123.45600000000"},
+    {"NoDecimals", "123.456", 0, 0, "123"},
+    {"HalfToOne", "0.5", 0, 0, "1"},
+    {"OneAndHalfToTwo", "1.5", 0, 0, "2"},
+    {"TwoAndHalfToThree", "2.5", 0, 0, "3"},
+    // Widths.
+    {"WidthPadsWithBlanks", "2.675", 8, 2, "    2.67"},
+    {"WidthPadsNegative", "-3.456", 8, 1, "    -3.5"},
+    {"NegativeWidthAddsNothing", "123.456", -5, 2, "123.46"},
+    {"MostNegativeWidthAddsNothing", "123.456", -32768, 2, "123.46"},
+    {"WidthOfTextAddsNothing", "123.456", 6, 2, "123.46"},
+    // Exponent notation: the width decides the count of digits.
+    {"ExponentWidth17", "123.456", 17, -1, " 1.2345600000E+02"},
+    {"ExponentAnyNegativeDecimals", "123.456", 17, -7, " 1.2345600000E+02"},
+    {"ExponentWidth0", "123.456", 0, -1, " 1.2E+02"},
+    {"ExponentWidth8", "123.456", 8, -1, " 1.2E+02"},
+    {"ExponentWidth10", "123.456", 10, -1, " 1.235E+02"},
+    {"ExponentWidth20", "123.456", 20, -1, "    1.2345600000E+02"},
+    {"ExponentMostNegativeWidth", "123.456", -32768, -1, " 1.2E+02"},
+    {"ExponentNegative", "-3.456", 0, -1, "-3.5E+00"},
+    {"ExponentZero", "0", 17, -1, " 0.0000000000E+00"},
+    {"ExponentCarry", "9.995", 0, -1, " 1.0E+01"},
+    {"ExponentSmallNegativePower", "0.00101", 10, -1, " 1.010E-03"},
+    // The extremes of the format.
+    {"SmallestExponent", "01 00 00 00 00 00", 17, -1, " 2.9387358771E-39"},
+    {"SmallestFixed", "01 00 00 00 00 00", 0, 2, "0.00"},
+    {"LargestExponent", "FF FF FF FF FF 7F", 17, -1, " 1.7014118346E+38"},
+    {"LargestFixed", "FF FF FF FF FF 7F", 0, 2, "17014118346" + zeros(28) + ".00"},
+    {"LongestText", "-1.7e38", 0, 11, "-17" + zeros(37) + "." + zeros(11)},
+};
+
+class WriteReals : public RealFiles, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(WriteReals, PutTheExactBytes) {
+  const WriteCase& c = GetParam();
+  openOutput();
+  rtl::writeReal(file_, valueOf(c.value), c.width, c.decimals);
+  rtl::writeLineEnd(file_);
+  EXPECT_EQ(closedOutput(), c.written + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, WriteReals, testing::ValuesIn(writeCases),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
+
+TEST(FormatReal, LongestTextIs52Bytes) {
+  EXPECT_EQ(rtl::formatReal(realOf("-1.7e38"), 11).length(), 52);
+}
+
+TEST(FormatReal, PrecisionIsLimitedToElevenEitherWay) {
+  const Real6 x = realOf("-3.456");
+  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, 30)), rtl_testing::asString(rtl::formatReal(x, 11)));
+  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, -30)), rtl_testing::asString(rtl::formatReal(x, -11)));
+  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, -11)), "-3.4560000000E+00");
+}
+
+TEST_F(RealFiles, WritingWhileAnErrorIsPendingWritesNothing) {
+  openOutput();
+  rtl::IoResult = rtl::error::invalidNumber;
+  rtl::writeReal(file_, realOf("2.5"), 8, 2);
+  rtl::IoResult = 0;
+  EXPECT_EQ(closedOutput(), "");
+}
+
+TEST_F(RealFiles, WritingAFileOpenForReadingIs105) {
+  openInput("");
+  rtl::writeReal(file_, realOf("2.5"), 0, 2);
+  EXPECT_EQ(rtl::IoResult, rtl::error::fileNotOpenForOutput);
+}
+
+// ---------------------------------------------------------------------------
+// Properties against exact arithmetic.
+// ---------------------------------------------------------------------------
+
+// The scaled value y of the digits, 1 <= y < 10, from the estimate of the
+// decimal exponent and its one correction.
+struct Scaled {
+  Real6 y;
+  int k;
+};
+Scaled scaledMagnitude(const Real6& x) {
+  Real6 magnitude = x;
+  magnitude.bytes[5] &= 0x7F;
+  const int b = magnitude.bytes[0] - 128;
+  const int numerator = 77 * b + 5;
+  int k = numerator >= 0 ? numerator / 256 : -((255 - numerator) / 256);
+  if (k == -39) k = -38;
+  Real6 y = rtl::scaleByPowerOfTen(magnitude, static_cast<std::int16_t>(-k)).value;
+  if (y.bytes[0] < 129) {
+    y = rtl::multiplyByTen(y).value;
+    --k;
+  }
+  return {y, k};
+}
+
+// The first twelve digits of the exact expansion of y: floor(y * 10^11).
+std::string exactDigits(const Real6& y) {
+  BigUnsigned value(significandOf(y));
+  value.multiplyByPowerOfTen(11).shiftRight(168 - y.bytes[0]);
+  std::string digits = std::to_string(value.low64());
+  return std::string(12 - std::min<std::size_t>(digits.size(), 12), '0') + digits;
+}
+
+void expectDigitsOf(const Real6& x) {
+  const rtl::RealDigits digits = rtl::realDigits(x);
+  const Scaled scaled = scaledMagnitude(x);
+  const std::string text = digitsOf(digits);
+  EXPECT_EQ(text, exactDigits(scaled.y)) << testing::PrintToString(x);
+  EXPECT_EQ(digits.exponent, scaled.k) << testing::PrintToString(x);
+  // The digits describe x itself to within two units of the eleventh
+  // significant digit's tenth: d1.d2...d12 * 10^k against |x|.
+  ASSERT_NE(text[0], '0') << testing::PrintToString(x);
+  EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+  const ExactValue printed{std::stoull(text), 0, digits.exponent - 11};
+  EXPECT_TRUE(closeTo(printed, magnitudeOf(x), 2)) << testing::PrintToString(x) << " " << text
+                                                   << "E" << digits.exponent;
+}
+
+TEST(RealDigitsProperty, EveryExponentAtBothEndsOfItsSignificand) {
+  for (int e = 1; e <= 255; ++e) {
+    Real6 x;
+    x.bytes[0] = static_cast<std::uint8_t>(e);
+    expectDigitsOf(x);  // the smallest significand, 2^39
+    x.bytes = {static_cast<std::uint8_t>(e), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    expectDigitsOf(x);  // the largest, 2^40 - 1, negative
+  }
+}
+
+TEST(RealDigitsProperty, RandomRealsMatchTheExactExpansion) {
+  std::mt19937_64 random(12);
+  for (int i = 0; i < 20000; ++i) expectDigitsOf(randomReal(random));
+}
+
+// The text of x with digits parameter p, by other means than the writer's:
+// the twelve digits as one integer rounded half away from zero to n
+// digits, then laid out by placing the point into a string of digits.
+std::string expectedText(const Real6& x, int p) {
+  p = std::clamp(p, -11, 11);
+  const rtl::RealDigits generated = rtl::realDigits(x);
+  const std::uint64_t twelve = std::stoull(digitsOf(generated));
+  int k = generated.exponent;
+  const int n = p >= 0 ? p + k + 1 : -p;
+  std::string kept;  // the kept digits, n of them or a lone 1 after a carry
+  if (n >= 0) {
+    const int count = std::min(n, 11);
+    const std::uint64_t unit = powerOfTen(12 - count);
+    const std::uint64_t rounded = (twelve + unit / 2) / unit;
+    if (rounded == powerOfTen(count)) {
+      kept = "1";
+      ++k;
+    } else if (count > 0) {
+      kept = std::to_string(rounded);
+      kept.insert(0, static_cast<std::size_t>(count) - kept.size(), '0');
+    }
+  }
+  const std::string sign = isNegative(x) ? "-" : "";
+
+  if (p < 0) {
+    kept.resize(static_cast<std::size_t>(n), '0');
+    std::string text = (isNegative(x) ? "-" : " ") + kept.substr(0, 1);
+    if (n > 1) text += "." + kept.substr(1);
+    char exponent[8];
+    std::snprintf(exponent, sizeof exponent, "E%c%02d", k < 0 ? '-' : '+', k < 0 ? -k : k);
+    return text + exponent;
+  }
+
+  // The kept digits stand for 0.kept * 10^(k + 1); times 10^p that is an
+  // integer, the kept digits followed by zeros for the places past them.
+  std::string scaled = "0";
+  const int trailing = k + 1 + p - static_cast<int>(kept.size());
+  if (!kept.empty()) scaled = kept + std::string(static_cast<std::size_t>(trailing), '0');
+  scaled.erase(0, std::min(scaled.find_first_not_of('0'), scaled.size() - 1));
+  if (scaled.size() < static_cast<std::size_t>(p) + 1) {
+    scaled.insert(0, static_cast<std::size_t>(p) + 1 - scaled.size(), '0');
+  }
+  if (p == 0) return sign + scaled;
+  const std::size_t point = scaled.size() - static_cast<std::size_t>(p);
+  return sign + scaled.substr(0, point) + "." + scaled.substr(point);
+}
+
+TEST(FormatRealProperty, RoundsTheGeneratedDigitsHalfAwayFromZero) {
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    Real6 x = randomReal(random);
+    // Half of the values lie where fixed notation has digits to round.
+    if (i % 2 == 0) x.bytes[0] = static_cast<std::uint8_t>(90 + random() % 80);
+    const auto p = static_cast<std::int16_t>(static_cast<int>(random() % 23) - 11);
+    EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, p)), expectedText(x, p))
+        << testing::PrintToString(x) << " p " << p;
+  }
+}
+
+}  // namespace
