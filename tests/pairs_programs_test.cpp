@@ -56,19 +56,12 @@ class PairPrograms : public testing::TestWithParam<PairCase> {};
 
 TEST_P(PairPrograms, WriteTheCountAsOneLine) {
   const PairCase& c = GetParam();
-  for (const auto& [program, expected] :
-       {std::pair{"pairline", c.pairlineOutput}, std::pair{"pairring", c.pairringOutput}}) {
-    Sandbox sandbox;
-    sandbox.write("input.txt", c.input);
-    const auto run = sandbox.run(program);
-    EXPECT_EQ(run.exitCode, 0) << program;
-    EXPECT_EQ(run.standardOutput, "") << program;
-    EXPECT_EQ(sandbox.read("output.txt"), expected) << program;
-  }
+  testing_support::expectNormalRun("pairline", c.input, c.pairlineOutput);
+  testing_support::expectNormalRun("pairring", c.input, c.pairringOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PairPrograms, testing::ValuesIn(pairCases),
-                         [](const auto& parameter) { return std::string(parameter.param.name); });
+                         testing_support::caseName<PairCase>);
 
 TEST(PairPrograms, OnlyTheFirst255CharactersCount) {
   // 255 alike characters, then a different one that the line no longer holds.

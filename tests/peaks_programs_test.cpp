@@ -87,19 +87,12 @@ class PeakPrograms : public testing::TestWithParam<PeakCase> {};
 
 TEST_P(PeakPrograms, WriteThePeakAndItsPeriods) {
   const PeakCase& c = GetParam();
-  for (const auto& [program, expected] :
-       {std::pair{"peakcount", c.peakcountOutput}, std::pair{"peakspan", c.peakspanOutput}}) {
-    Sandbox sandbox;
-    sandbox.write("input.txt", c.input);
-    const auto run = sandbox.run(program);
-    EXPECT_EQ(run.exitCode, 0) << program;
-    EXPECT_EQ(run.standardOutput, "") << program;
-    EXPECT_EQ(sandbox.read("output.txt"), expected) << program;
-  }
+  testing_support::expectNormalRun("peakcount", c.input, c.peakcountOutput);
+  testing_support::expectNormalRun("peakspan", c.input, c.peakspanOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, PeakPrograms, testing::ValuesIn(peakCases),
-                         [](const auto& parameter) { return std::string(parameter.param.name); });
+                         testing_support::caseName<PeakCase>);
 
 // ---------------------------------------------------------------------------
 // Input errors: the run ends before "output.txt" is touched.
@@ -141,7 +134,7 @@ TEST_P(PeakFailures, EndWithTheErrorAndLeaveOutputUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Input, PeakFailures, testing::ValuesIn(failureCases),
-                         [](const auto& parameter) { return std::string(parameter.param.name); });
+                         testing_support::caseName<FailureCase>);
 
 // ---------------------------------------------------------------------------
 // The depth of the range sort. Each level occupies 14 bytes of the

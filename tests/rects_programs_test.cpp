@@ -78,19 +78,12 @@ class RectPrograms : public testing::TestWithParam<RectCase> {};
 
 TEST_P(RectPrograms, WriteTheAnswerAsOneLine) {
   const RectCase& c = GetParam();
-  for (const auto& [program, expected] :
-       {std::pair{"rectrel", c.rectrelOutput}, std::pair{"rectarea", c.rectareaOutput}}) {
-    Sandbox sandbox;
-    sandbox.write("input.txt", c.input);
-    const auto run = sandbox.run(program);
-    EXPECT_EQ(run.exitCode, 0) << program;
-    EXPECT_EQ(run.standardOutput, "") << program;
-    EXPECT_EQ(sandbox.read("output.txt"), expected) << program;
-  }
+  testing_support::expectNormalRun("rectrel", c.input, c.rectrelOutput);
+  testing_support::expectNormalRun("rectarea", c.input, c.rectareaOutput);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rectangles, RectPrograms, testing::ValuesIn(rectCases),
-                         [](const auto& parameter) { return std::string(parameter.param.name); });
+                         testing_support::caseName<RectCase>);
 
 struct InputCase {
   const char* name;
@@ -121,7 +114,7 @@ TEST_P(RectMalformedInput, EndsWith106AndLeavesOutputUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, RectMalformedInput, testing::ValuesIn(malformedCases),
-                         [](const auto& parameter) { return std::string(parameter.param.name); });
+                         testing_support::caseName<InputCase>);
 
 const InputCase overflowCases[] = {
     {"AreaBeyondLargest", "0 0 1e20 1e20\r\n0 0 1e20 1e20\r\n"},
@@ -155,7 +148,7 @@ TEST_P(RectAreaOverflow, HaltsBeforeAnyWrite) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Arithmetic, RectAreaOverflow, testing::ValuesIn(overflowCases),
-                         [](const auto& parameter) { return std::string(parameter.param.name); });
+                         testing_support::caseName<InputCase>);
 
 TEST(RectRuns, OverflowingInputIsNoErrorForTheRelation) {
   Sandbox sandbox;

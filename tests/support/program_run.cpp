@@ -181,6 +181,16 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
   return result;
 }
 
+void expectNormalRun(std::string_view program, std::string_view input,
+                     const std::string& expectedOutput) {
+  Sandbox sandbox;
+  sandbox.write("input.txt", input);
+  const auto run = sandbox.run(program);
+  EXPECT_EQ(run.exitCode, 0) << program;
+  EXPECT_EQ(run.standardOutput, "") << program;
+  EXPECT_EQ(sandbox.read("output.txt"), expectedOutput) << program;
+}
+
 std::string reportPrefix(int errorNumber) {
   char text[32];
   std::snprintf(text, sizeof text, "Runtime error %03d at ", errorNumber);

@@ -2,6 +2,7 @@
 // directory, with real files, under real limits and signals.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -70,5 +71,17 @@ class Sandbox {
 
 // The report line of a run-time error with any location: "Runtime error NNN at ".
 std::string reportPrefix(int errorNumber);
+
+// Runs the program on this "input.txt" in a fresh directory and checks a
+// normal run: exit code 0, nothing on standard output, and exactly these
+// bytes in "output.txt".
+void expectNormalRun(std::string_view program, std::string_view input,
+                     const std::string& expectedOutput);
+
+// The name of a parameterised case from its `name` member.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& parameter) {
+  return parameter.param.name;
+}
 
 }  // namespace testing_support
