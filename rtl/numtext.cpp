@@ -28,16 +28,17 @@ NumberToken scanNumberToken(TextFile& file, std::uint8_t limit) {
   return token;
 }
 
+bool takeSign(const std::uint8_t* characters, std::size_t count, std::size_t& at) {
+  if (at >= count || (characters[at] != '+' && characters[at] != '-')) return false;
+  return characters[at++] == '-';
+}
+
 ParsedInteger parseInteger(const std::uint8_t* characters, std::size_t count) {
   constexpr ParsedInteger failure{0, true, 0};
   if (count == 0) return failure;
   std::size_t at = 0;
-  bool minus = false;
-  if (characters[at] == '+' || characters[at] == '-') {
-    minus = characters[at] == '-';
-    ++at;
-    if (at == count) return failure;
-  }
+  const bool minus = takeSign(characters, count, at);
+  if (at == count) return failure;
   std::uint32_t value = 0;
   if (characters[at] == '$') {
     ++at;

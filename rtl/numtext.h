@@ -31,6 +31,10 @@ struct ParsedInteger {
   std::size_t charactersLeft;  // from where the scan stopped to the end
 };
 
+// Steps over an optional "+" or "-" at position `at` of the characters;
+// true when it was a minus.
+bool takeSign(const std::uint8_t* characters, std::size_t count, std::size_t& at);
+
 // Decimal or "$" hexadecimal, with an optional sign; 32-bit limits.
 ParsedInteger parseInteger(const std::uint8_t* characters, std::size_t count);
 

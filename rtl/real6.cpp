@@ -77,10 +77,7 @@ Real6 fromStorageBits(std::uint64_t bits) {
 }
 
 Unpacked unpack(const Real6& x) {
-  const std::uint64_t bits = storageBits(x);
-  const auto exponent = static_cast<std::uint8_t>(bits);
-  const std::uint64_t significand = exponent == 0 ? 0 : leadingOne | ((bits >> 8) & fractionMask);
-  return {significand, exponent, (bits >> 47) != 0};
+  return {x.isZero() ? 0 : x.significand(), x.exponent(), x.isNegative()};
 }
 
 // The inverse of unpack for a non-zero value: the exponent byte, then the
@@ -223,6 +220,10 @@ IntegerResult signedInteger(const Unpacked& x, std::uint64_t magnitude) {
 }
 
 }  // namespace
+
+std::uint64_t Real6::significand() const {
+  return leadingOne | ((storageBits(*this) >> 8) & fractionMask);
+}
 
 // ---------------------------------------------------------------------------
 // The operations.

@@ -15,7 +15,27 @@ namespace rtl {
 //   byte 5      bits 6..0 fraction bits 38..32, bit 7 the sign
 // For e = 1 to 255 the value is (-1)^s * (2^39 + f) * 2^(e - 168).
 struct Real6 {
+  static constexpr std::uint8_t signBit = 0x80;  // in byte 5
+
   std::array<std::uint8_t, 6> bytes{};
+
+  constexpr std::uint8_t exponent() const { return bytes[0]; }
+  constexpr bool isZero() const { return bytes[0] == 0; }
+  constexpr bool isNegative() const { return (bytes[5] & signBit) != 0; }
+  // The 40-bit significand 2^39 + f; of use only for a non-zero value.
+  std::uint64_t significand() const;
+  // The value with its sign bit cleared.
+  constexpr Real6 magnitude() const {
+    Real6 m = *this;
+    m.bytes[5] &= static_cast<std::uint8_t>(~signBit);
+    return m;
+  }
+  // The value with its sign bit inverted; nothing else changes.
+  constexpr Real6 negated() const {
+    Real6 m = *this;
+    m.bytes[5] ^= signBit;
+    return m;
+  }
 
   friend bool operator==(const Real6&, const Real6&) = default;  // byte identity
 };

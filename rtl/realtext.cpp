@@ -12,7 +12,6 @@
 namespace rtl {
 namespace {
 
-constexpr std::uint8_t signBit = 0x80;
 constexpr std::uint8_t exponentOfOne = 129;
 
 // The largest exponent the token's "E" part may have, either way.
@@ -25,7 +24,6 @@ constexpr std::int16_t firstScaling = -36;
 constexpr int printedDigits = 11;
 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-bool isZero(const Real6& x) { return x.bytes[0] == 0; }
 
 // Takes in the digits from `at` on, each by acc := acc * 10 + digit;
 // false when the accumulator leaves the range of the format.
@@ -40,12 +38,6 @@ bool takeDigits(Real6& acc, const std::uint8_t* characters, std::size_t count, s
   return true;
 }
 
-// The 40-bit significand, the implicit leading 1 in front of the fraction.
-std::uint64_t significandOf(const Real6& x) {
-  std::uint64_t m = x.bytes[5] & 0x7Fu;
-  for (std::size_t i = 4; i >= 1; --i) m = (m << 8) | x.bytes[i];
-  return m | (std::uint64_t{1} << 39);
-}
 
 }  // namespace
 
@@ -53,11 +45,7 @@ ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
   constexpr ParsedReal failure{Real6{}, true, 0};
   if (count == 0) return failure;
   std::size_t at = 0;
-  bool minus = false;
-  if (characters[at] == '+' || characters[at] == '-') {
-    minus = characters[at] == '-';
-    ++at;
-  }
+  const bool minus = takeSign(characters, count, at);
 
   // Every digit before the exponent letter goes into one integer, the
   // point left out; the digits after the point count against the exponent.
@@ -98,7 +86,7 @@ ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
   acc = scaled.value;
 
   // A minus before a zero leaves all six bytes 0.
-  if (minus && !isZero(acc)) acc.bytes[5] |= signBit;
+  if (minus && !acc.isZero()) acc = acc.negated();
   return {acc, false, left};
 }
 
@@ -118,20 +106,19 @@ RealDigits realDigits(const Real6& x) {
   RealDigits result{};
   std::fill(std::begin(result.digits), std::end(result.digits), std::uint8_t{'0'});
   result.exponent = 0;
-  if (isZero(x)) return result;
+  if (x.isZero()) return result;
 
-  Real6 y = x;
-  y.bytes[5] &= static_cast<std::uint8_t>(~signBit);
+  Real6 y = x.magnitude();
   // |x| lies in [2^(b-1), 2^b); 77/256 stands for the logarithm of 2 to
   // base 10. The shift divides rounding towards minus infinity.
-  const int b = y.bytes[0] - 128;
+  const int b = y.exponent() - 128;
   int k = (77 * b + 5) >> 8;
   if (k == -39) k = -38;
 
   // The estimate is never too small and at most one too large, and the
   // scaled value stays in range: neither step can fail.
   y = scaleByPowerOfTen(y, static_cast<std::int16_t>(-k)).value;
-  if (y.bytes[0] < exponentOfOne) {
+  if (y.exponent() < exponentOfOne) {
     y = multiplyByTen(y).value;
     --k;
   }
@@ -141,7 +128,7 @@ RealDigits realDigits(const Real6& x) {
   // rest.
   constexpr int fractionBits = 44;
   constexpr std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
-  std::uint64_t v = significandOf(y) << (y.bytes[0] - (168 - fractionBits));
+  std::uint64_t v = y.significand() << (y.exponent() - (168 - fractionBits));
   for (std::uint8_t& digit : result.digits) {
     digit = static_cast<std::uint8_t>('0' + (v >> fractionBits));
     v = (v & fractionMask) * 10;
@@ -154,7 +141,7 @@ RealText formatReal(const Real6& x, std::int16_t p) {
   p = std::clamp<std::int16_t>(p, -printedDigits, printedDigits);
   const RealDigits generated = realDigits(x);
   int k = generated.exponent;
-  const bool negative = (x.bytes[5] & signBit) != 0;
+  const bool negative = x.isNegative();
 
   // The digits kept, rounded half away from zero at the position n.
   std::uint8_t kept[printedDigits];
