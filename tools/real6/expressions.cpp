@@ -284,9 +284,15 @@ std::string helpText() {
   std::string text =
       "real6 EXPRESSION, or expressions one a line on standard input.\n"
       "X and Y are six-byte reals as 12 hexadecimal digits, byte 0 first (7DCDCCCCCC4C is 0.1).\n";
+  const auto usageOf = [](const Expression& expression) {
+    return "  " + std::string(expression.name) + " " + std::string(expression.usage);
+  };
+  // One column for the meanings, two blanks right of the longest usage.
+  std::size_t column = 0;
+  for (const Expression& expression : table) column = std::max(column, usageOf(expression).size());
   for (const Expression& expression : table) {
-    std::string usage = "  " + std::string(expression.name) + " " + std::string(expression.usage);
-    usage.resize(std::max<std::size_t>(usage.size() + 2, 14), ' ');
+    std::string usage = usageOf(expression);
+    usage.resize(column + 2, ' ');
     text += usage + std::string(expression.meaning) + "\n";
   }
   return text;
