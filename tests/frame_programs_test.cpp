@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "program_run.h"
@@ -19,23 +20,33 @@ using testing_support::RunOptions;
 using testing_support::Sandbox;
 using testing_support::unprivilegedUser;
 
-constexpr const char* programs[] = {"pairline", "pairring"};
+// Every program, with an input it reads without complaint.
+struct Program {
+  const char* name;
+  const char* input;
+};
 
-std::string parameterName(const testing::TestParamInfo<const char*>& parameter) {
-  return parameter.param;
-}
+constexpr Program programs[] = {
+    {"pairline", "PT\r\n"},
+    {"pairring", "PT\r\n"},
+    {"peakcount", "2\r\n900 1000\r\n930 1100\r\n"},
+    {"peakspan", "2\r\n900 1000\r\n930 1100\r\n"},
+    {"rectrel", "0 0 4 4\r\n2 2 6 6\r\n"},
+    {"rectarea", "0 0 4 4\r\n2 2 6 6\r\n"},
+};
 
-class Frame : public testing::TestWithParam<const char*> {
+class Frame : public testing::TestWithParam<Program> {
  protected:
-  const char* program() const { return GetParam(); }
+  const char* program() const { return GetParam().name; }
 };
 
 TEST_P(Frame, NormalRunPrintsNothing) {
   Sandbox sandbox;
-  sandbox.write("input.txt", "PT\r\n");
+  sandbox.write("input.txt", GetParam().input);
   const auto run = sandbox.run(program());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.standardOutput, "");
+  EXPECT_TRUE(sandbox.read("output.txt").has_value());
 }
 
 TEST_P(Frame, BreakDuringBlockedReadEndsWith255Silently) {
@@ -53,7 +64,7 @@ TEST_P(Frame, BreakDuringBlockedReadEndsWith255Silently) {
 
 TEST_P(Frame, OutputToACharacterDeviceIsWrittenPerStatement) {
   Sandbox sandbox;
-  sandbox.write("input.txt", "PT\r\n");
+  sandbox.write("input.txt", GetParam().input);
   std::filesystem::create_symlink("/dev/null", sandbox.path("output.txt"));
   const auto run = sandbox.run(program());
   EXPECT_EQ(run.exitCode, 0);
@@ -63,21 +74,24 @@ TEST_P(Frame, OutputToACharacterDeviceIsWrittenPerStatement) {
 #if !defined(BATCHSIX_SANITIZED)
 // The host sees the program's files only in whole buffers: input in
 // pieces of up to 128 bytes, a short output in one write at the close.
-TEST_P(Frame, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
+TEST(LetterPairs, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
+  for (const char* program : {"pairline", "pairring"}) {
   Sandbox sandbox;
   sandbox.write("input.txt", std::string(200, 'P') + "T\r\nmore\r\n");
   RunOptions options;
   options.probeCalls = true;
-  const auto run = sandbox.run(program(), options);
+  const auto run = sandbox.run(program, options);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(run.usedHeap);
   using testing_support::Transfer;
   const std::vector<Transfer> expected = {{'r', 128, 128}, {'r', 128, 81}, {'w', 3, 3}};
-  EXPECT_EQ(run.transfers, expected);
+  EXPECT_EQ(run.transfers, expected) << program;
+  }
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(Programs, Frame, testing::ValuesIn(programs), parameterName);
+INSTANTIATE_TEST_SUITE_P(Programs, Frame, testing::ValuesIn(programs),
+                         testing_support::caseName<Program>);
 
 // ---------------------------------------------------------------------------
 // Faults made real. Each case prepares the directory and the run, and names
@@ -90,80 +104,80 @@ constexpr std::filesystem::perms readOnly = std::filesystem::perms::owner_read |
 
 struct FaultCase {
   const char* name;
-  void (*prepare)(const Sandbox&, RunOptions&);
+  void (*prepare)(const Sandbox&, RunOptions&, const char* input);
   int errorNumber;
   std::optional<std::string> output;  // nothing: "output.txt" does not exist
   bool outputIsNoPlainFile = false;   // a device or a directory: not read back
 };
 
 const FaultCase faultCases[] = {
-    {"MissingInput", [](const Sandbox& s, RunOptions&) { s.write("output.txt", "old"); }, 2,
-     "old"},
+    {"MissingInput",
+     [](const Sandbox& s, RunOptions&, const char*) { s.write("output.txt", "old"); }, 2, "old"},
     {"InputIsADirectory",
-     [](const Sandbox& s, RunOptions&) { std::filesystem::create_directory(s.path("input.txt")); },
+     [](const Sandbox& s, RunOptions&, const char*) {
+       std::filesystem::create_directory(s.path("input.txt"));
+     },
      5, std::nullopt},
     {"InputBelowAPlainFile",
-     [](const Sandbox& s, RunOptions&) {
+     [](const Sandbox& s, RunOptions&, const char*) {
        s.write("plain", "");
        std::filesystem::create_symlink(s.path("plain/input.txt"), s.path("input.txt"));
      },
      3, std::nullopt},
     {"ReadOnlyOutput",
-     [](const Sandbox& s, RunOptions& options) {
-       s.write("input.txt", "PT\r\n");
+     [](const Sandbox& s, RunOptions& options, const char* input) {
+       s.write("input.txt", input);
        s.write("output.txt", "old");
        std::filesystem::permissions(s.path("output.txt"), readOnly);
        options.user = unprivilegedUser;
      },
      5, "old"},
     {"OutputIsADirectory",
-     [](const Sandbox& s, RunOptions& options) {
-       s.write("input.txt", "PT\r\n");
+     [](const Sandbox& s, RunOptions& options, const char* input) {
+       s.write("input.txt", input);
        std::filesystem::create_directory(s.path("output.txt"));
        options.user = unprivilegedUser;
      },
      5, std::nullopt, true},
     {"OutputInMissingDirectory",
-     [](const Sandbox& s, RunOptions&) {
-       s.write("input.txt", "PT\r\n");
+     [](const Sandbox& s, RunOptions&, const char* input) {
+       s.write("input.txt", input);
        std::filesystem::create_symlink(s.path("missing/output.txt"), s.path("output.txt"));
      },
      2, std::nullopt},
     {"TooManyOpenFiles",
-     [](const Sandbox& s, RunOptions& options) {
-       s.write("input.txt", "PT\r\n");
+     [](const Sandbox& s, RunOptions& options, const char* input) {
+       s.write("input.txt", input);
        options.openFileLimit = 5;  // the five standard handles take them all
      },
      4, std::nullopt},
     {"OutputOnAFullDevice",
-     [](const Sandbox& s, RunOptions&) {
-       s.write("input.txt", "PT\r\n");
+     [](const Sandbox& s, RunOptions&, const char* input) {
+       s.write("input.txt", input);
        std::filesystem::create_symlink("/dev/full", s.path("output.txt"));
      },
      101, std::nullopt, true},
     {"FileSizeLimitRefusesOutput",
-     [](const Sandbox& s, RunOptions& options) {
-       s.write("input.txt", "PT\r\n");
+     [](const Sandbox& s, RunOptions& options, const char* input) {
+       s.write("input.txt", input);
        options.fileSizeLimit = 0;
      },
      101, ""},
 };
 
-class Faults : public testing::TestWithParam<std::tuple<const char*, FaultCase>> {};
+class Faults : public testing::TestWithParam<std::tuple<Program, FaultCase>> {};
 
 TEST_P(Faults, EndTheRunWithTheirNumber) {
   const auto& [program, fault] = GetParam();
   Sandbox sandbox;
   RunOptions options;
-  fault.prepare(sandbox, options);
-  const auto run = sandbox.run(program, options);
+  fault.prepare(sandbox, options, program.input);
+  const auto run = sandbox.run(program.name, options);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, fault.errorNumber);
-  // "Runtime error NNN at 0000:OOOO." and the line end: the check in the main file.
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(fault.errorNumber) + "0000:", 0), 0u)
-      << run.standardOutput;
-  EXPECT_EQ(run.standardOutput.size(), reportPrefix(fault.errorNumber).size() + 12);
-  EXPECT_EQ(run.standardOutput.substr(run.standardOutput.size() - 3), ".\r\n");
+  // One report line: "Runtime error NNN at SSSS:OOOO." and the line end.
+  const std::regex report(reportPrefix(fault.errorNumber) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  EXPECT_TRUE(std::regex_match(run.standardOutput, report)) << run.standardOutput;
   if (!fault.outputIsNoPlainFile) {
     EXPECT_EQ(sandbox.read("output.txt"), fault.output);
   }
@@ -173,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Real, Faults,
                          testing::Combine(testing::ValuesIn(programs),
                                           testing::ValuesIn(faultCases)),
                          [](const auto& parameter) {
-                           return std::string(std::get<0>(parameter.param)) + "_" +
+                           return std::string(std::get<0>(parameter.param).name) + "_" +
                                   std::get<1>(parameter.param).name;
                          });
 
