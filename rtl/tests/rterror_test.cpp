@@ -6,12 +6,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "halt_capture.h"
 #include "scratch_directory.h"
+#include "short_strings.h"
 #include "platform.h"
 #include "textfile.h"
 
@@ -169,10 +169,7 @@ class HaltWithOpenOutput : public testing::Test {
     return runToHalt([&] {
       rtl::startRuntime();
       static rtl::TextFile file;
-      rtl::Text255 text;
-      text.setLength(static_cast<std::uint8_t>(name.size()));
-      std::memcpy(text.characters(), name.data(), name.size());
-      rtl::bindText(file, text);
+      rtl::bindText(file, rtl_testing::fromString<255>(name));
       rtl::openWrite(file);
       for (int i = 0; i < 200; ++i) rtl::writeChar(file, 'x', 0);
       end(file);

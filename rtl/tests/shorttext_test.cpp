@@ -6,19 +6,13 @@
 
 #include <string>
 
+#include "short_strings.h"
+
 namespace {
 
-template <std::size_t N>
-std::string asString(const rtl::ShortText<N>& text) {
-  return std::string(reinterpret_cast<const char*>(text.characters()), text.length());
-}
+using rtl_testing::asString;
 
-rtl::Text255 textOf(const std::string& value) {
-  rtl::Text255 text;
-  text.setLength(static_cast<std::uint8_t>(value.size()));
-  for (std::size_t i = 0; i < value.size(); ++i) text[i + 1] = static_cast<std::uint8_t>(value[i]);
-  return text;
-}
+rtl::Text255 textOf(const std::string& value) { return rtl_testing::fromString<255>(value); }
 
 struct CopyCase {
   std::string source;

@@ -10,23 +10,11 @@
 
 #include "rterror.h"
 #include "scratch_directory.h"
+#include "short_strings.h"
 #include "shorttext.h"
 #include "textfile.h"
 
 namespace rtl_testing {
-
-template <std::size_t N>
-std::string asString(const rtl::ShortText<N>& text) {
-  return std::string(reinterpret_cast<const char*>(text.characters()), text.length());
-}
-
-template <std::size_t N>
-rtl::ShortText<N> fromString(const std::string& value) {
-  rtl::ShortText<N> text;
-  text.setLength(static_cast<std::uint8_t>(value.size()));
-  for (std::size_t i = 0; i < value.size(); ++i) text[i + 1] = static_cast<std::uint8_t>(value[i]);
-  return text;
-}
 
 class TextFileTest : public testing::Test {
  protected:
