@@ -114,25 +114,22 @@ TEST(CheckStack, LocalsThatDoNotFitSixteenBitsWithTheReserveAlwaysFail) {
   rtl::checkStack(16384 - 4 - 513);  // the largest locals that pass on an empty stack
 }
 
-TEST(CheckStack, NestedFramesAddUp) {
-  // Fourteen bytes a level: the depth that fits is what the arithmetic says.
+TEST(CheckStack, EachLevelOccupiesItsFrameUntilItReturns) {
+  // A level of a nested routine: two 16-bit parameters, a near return, the
+  // frame link and the enclosing link, 4 bytes of locals: 14 bytes.
   constexpr rtl::FrameLayout level{4, rtl::frame::nearReturn,
                                    rtl::frame::frameLink + rtl::frame::enclosingLink, 4};
-  const auto halted = runToHalt([&] {
-    int depth = 0;
-    const std::function<void()> recurse = [&] {
-      const auto frame = rtl::checkStack(level);
-      ++depth;
-      if (depth == 10000) rtl::haltProgram(1);
-      // Report the depth reached through the exit code of a halt below.
-      if (rtl::freeStack() < 600) rtl::haltProgram(static_cast<std::uint16_t>(depth % 256));
-      recurse();
-    };
-    recurse();
-  });
-  // Free stack after level d: 16384 - 14 d. The halt comes at the first
-  // level leaving less than 600: d = 1128.
-  EXPECT_EQ(halted.exitCode, 1128 % 256);
+  const std::uint16_t start = rtl::freeStack();
+  {
+    const auto outer = rtl::checkStack(level);
+    EXPECT_EQ(rtl::freeStack(), start - 14);
+    {
+      const auto inner = rtl::checkStack(level);
+      EXPECT_EQ(rtl::freeStack(), start - 28);
+    }
+    EXPECT_EQ(rtl::freeStack(), start - 14);
+  }
+  EXPECT_EQ(rtl::freeStack(), start);
 }
 
 TEST(Handlers, DivisionFaultEndsWith200) {
