@@ -57,9 +57,13 @@ TEST(Halt, ErrorAtLocationZeroPrintsNoReport) {
 }
 
 TEST(CheckIo, DoesNothingWhileNoErrorIsPending) {
-  rtl::IoResult = 0;
-  for (int i = 0; i < 3; ++i) rtl::checkIo();
-  SUCCEED();
+  const auto halted = runToHalt([] {
+    rtl::IoResult = 0;
+    for (int i = 0; i < 3; ++i) rtl::checkIo();
+    rtl::haltProgram(0);  // reached only when no check ended the run
+  });
+  EXPECT_EQ(halted.exitCode, 0);
+  EXPECT_EQ(halted.standardOutput, "");
 }
 
 TEST(CheckIo, EndsTheRunWithThePendingNumberAtTheCall) {
