@@ -2,7 +2,6 @@
 // break handler; the report; the simulated stack and its check.
 #include "rterror.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "platform.h"
