@@ -1,7 +1,8 @@
 // The platform layer: the only code that talks to the host. It offers the
 // file services by handle, the one-byte console output, process exit and the
 // run's handlers, and reports every host failure as the system's own error
-// number (see the mapping table in platform.cpp).
+// number. One file per host implements it: platform/posix.cpp, and
+// platform/win32.cpp for Windows, each with its own table of host errors.
 #pragma once
 
 #include <cstdint>
@@ -20,21 +21,42 @@ inline constexpr Handle standardOutput = 1;
 bool isStandardHandle(Handle handle);
 void openStandardHandles();
 
-// Each call returns 0 on success or the system's error number. An
-// interrupted call is retried, unless a break is pending: then the run ends
-// through the break path (exit code 255) inside the call.
+// The file services of the host. Each call returns 0 on success or the
+// system's error number. An interrupted call is retried, unless a break is
+// pending: then the run ends through the break path (exit code 255) inside
+// the call.
 std::uint16_t openExisting(const char* name, Handle& handle);  // read only
 std::uint16_t createFile(const char* name, Handle& handle);    // create or truncate
 std::uint16_t readBlock(Handle handle, std::uint8_t* buffer, std::uint16_t size,
                         std::uint16_t& count);
 std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t count,
                          std::uint16_t& written);
+// The handle is released whatever the call returns: a close is never
+// repeated.
 std::uint16_t closeHandle(Handle handle);
+// The device question: sets characterDevice for every handle that is not a
+// disk file (terminals, the null device, pipes, FIFOs and sockets). Regular
+// files and block devices are disk files. A host that cannot answer gives
+// its error number and leaves characterDevice unset.
+std::uint16_t isCharacterDevice(Handle handle, bool& characterDevice);
 
-// True for every handle that is not a disk file: terminals, /dev/null,
-// /dev/full, pipes, FIFOs and sockets. Regular files and block devices are
-// disk files.
-bool isCharacterDevice(Handle handle);
+// The table of file services through which the library reaches the host.
+// It holds the real host's calls unless a test replaces entries to make a
+// call fail on cue; such a test puts hostFileServices back when it is done.
+struct FileServices {
+  std::uint16_t (*openExisting)(const char* name, Handle& handle);
+  std::uint16_t (*createFile)(const char* name, Handle& handle);
+  std::uint16_t (*readBlock)(Handle handle, std::uint8_t* buffer, std::uint16_t size,
+                             std::uint16_t& count);
+  std::uint16_t (*writeBlock)(Handle handle, const std::uint8_t* bytes, std::uint16_t count,
+                              std::uint16_t& written);
+  std::uint16_t (*closeHandle)(Handle handle);
+  std::uint16_t (*isCharacterDevice)(Handle handle, bool& characterDevice);
+};
+
+inline constexpr FileServices hostFileServices{openExisting, createFile, readBlock,
+                                               writeBlock,   closeHandle, isCharacterDevice};
+inline FileServices fileServices = hostFileServices;
 
 // Writes one byte to the process's standard output, retrying until it is
 // taken or refused; no break is noticed while it runs.

@@ -1,6 +1,6 @@
-// Text files over the platform layer's file services. Everything is built on
-// two transfers, refill and writeOut, and the byte steps peekChar, takeChar
-// and putChar.
+// Text files over the platform layer's file services, reached through its
+// table of calls. Everything is built on two transfers, refill and writeOut,
+// and the byte steps peekChar, takeChar and putChar.
 #include "textfile.h"
 
 #include <algorithm>
@@ -18,7 +18,8 @@ void storeError(std::uint16_t number) {
 // Input transfer: up to 128 bytes into the buffer; a failure leaves it empty.
 void refill(TextFile& file) {
   std::uint16_t count = 0;
-  const std::uint16_t failure = host::readBlock(file.handle, file.buffer, file.bufferSize, count);
+  const std::uint16_t failure =
+      host::fileServices.readBlock(file.handle, file.buffer, file.bufferSize, count);
   file.position = 0;
   file.end = failure == 0 ? count : 0;
   storeError(failure);
@@ -30,7 +31,8 @@ void writeOut(TextFile& file) {
   const std::uint16_t count = file.position;
   file.position = 0;
   std::uint16_t written = 0;
-  const std::uint16_t failure = host::writeBlock(file.handle, file.buffer, count, written);
+  const std::uint16_t failure =
+      host::fileServices.writeBlock(file.handle, file.buffer, count, written);
   if (failure != 0) {
     storeError(failure);
   } else if (written < count && file.kind == FileKind::diskOutput) {
@@ -58,8 +60,8 @@ void openText(TextFile& file, Direction direction) {
   host::Handle handle = direction == Direction::read ? host::standardInput : host::standardOutput;
   if (file.name[0] != '\0') {
     const std::uint16_t failure = direction == Direction::read
-                                      ? host::openExisting(file.name, handle)
-                                      : host::createFile(file.name, handle);
+                                      ? host::fileServices.openExisting(file.name, handle)
+                                      : host::fileServices.createFile(file.name, handle);
     if (failure != 0) {
       storeError(failure);
       file.mode = mode::closed;
@@ -70,7 +72,10 @@ void openText(TextFile& file, Direction direction) {
   if (direction == Direction::read) {
     file.kind = FileKind::input;
   } else {
-    file.kind = host::isCharacterDevice(handle) ? FileKind::deviceOutput : FileKind::diskOutput;
+    // A handle whose kind the host cannot tell is taken as a device.
+    bool characterDevice = true;
+    host::fileServices.isCharacterDevice(handle, characterDevice);
+    file.kind = characterDevice ? FileKind::deviceOutput : FileKind::diskOutput;
   }
 }
 
@@ -99,7 +104,7 @@ void closeText(TextFile& file) {
     IoResult = error::fileNotOpen;
     return;
   }
-  if (!host::isStandardHandle(file.handle)) storeError(host::closeHandle(file.handle));
+  if (!host::isStandardHandle(file.handle)) storeError(host::fileServices.closeHandle(file.handle));
   file.mode = mode::closed;
 }
 

@@ -1,6 +1,7 @@
 // The platform layer over POSIX. Every host call of the library is made
 // here, and every host error leaves here as the system's number, through the
-// one table below.
+// one table below. Names that only some POSIX hosts have are used where
+// they exist.
 #include "platform.h"
 
 #include <cerrno>
@@ -9,10 +10,17 @@
 #include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <ucontext.h>
 #include <unistd.h>
 
-extern "C" char __executable_start;  // first byte of the program image (linker-provided)
+#if defined(__linux__) && defined(__x86_64__)
+#include <ucontext.h>
+#define RTL_FAULT_ADDRESS_FROM_CONTEXT 1
+#endif
+
+#if defined(__ELF__)
+// The first byte of the program image, where the linker provides it.
+extern "C" __attribute__((weak)) char __executable_start;
+#endif
 
 namespace rtl::host {
 namespace {
@@ -32,16 +40,24 @@ constexpr std::uint16_t writeFault = 160;
 constexpr std::uint16_t readFault = 161;
 
 constexpr ErrorMapping errorTable[] = {
-    {ENOENT, 2},         //
-    {ENOTDIR, 3},        {ENAMETOOLONG, 3}, {ELOOP, 3},    //
-    {EMFILE, 4},         {ENFILE, 4},                      //
-    {EACCES, 5},         {EPERM, 5},        {EISDIR, 5},   {ETXTBSY, 5}, {EEXIST, 5},
-    {EBADF, 6},                                            //
-    {ENOSPC, 101},       {EDQUOT, 101},     {EFBIG, 101},  //
-    {EROFS, 150},                                          // write-protected
-    {ENXIO, 152},        {ENODEV, 152},     {ENOMEDIUM, 152},  // not ready
-    {EMEDIUMTYPE, 157},                                    // invalid media type
-    {EPIPE, writeFault},                                   //
+    {ENOENT, 2},
+    {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},
+    {EMFILE, 4},   {ENFILE, 4},
+    {EACCES, 5},   {EPERM, 5},        {EISDIR, 5}, {ETXTBSY, 5}, {EEXIST, 5},
+    {EBADF, 6},
+    {ENOSPC, 101}, {EFBIG, 101},
+#ifdef EDQUOT
+    {EDQUOT, 101},
+#endif
+    {EROFS, 150},                                  // write-protected
+    {ENXIO, 152},  {ENODEV, 152},                  // not ready
+#ifdef ENOMEDIUM
+    {ENOMEDIUM, 152},
+#endif
+#ifdef EMEDIUMTYPE
+    {EMEDIUMTYPE, 157},                            // invalid media type
+#endif
+    {EPIPE, writeFault},
 };
 
 // ---------------------------------------------------------------------------
@@ -59,19 +75,39 @@ bool armed = false;
 
 extern "C" void onInterruptSignal(int) { breakPending = 1; }
 
-extern "C" void onFloatingPointSignal(int, siginfo_t*, void* context) {
-  // The location of a division fault is the faulting instruction, counted
-  // from the start of the program image: high and low 16 bits.
-  std::uintptr_t address = 0;
-#if defined(__x86_64__)
+// The address of the instruction that raised the signal, or 0 where the
+// host does not give one.
+std::uintptr_t faultingInstruction(const siginfo_t* info, void* context) {
+#if defined(RTL_FAULT_ADDRESS_FROM_CONTEXT)
+  (void)info;
   const auto* user = static_cast<const ucontext_t*>(context);
-  address = static_cast<std::uintptr_t>(user->uc_mcontext.gregs[REG_RIP]);
+  return static_cast<std::uintptr_t>(user->uc_mcontext.gregs[REG_RIP]);
 #else
   (void)context;
+  // A signal that the processor raised carries the faulting address; one
+  // sent by a process does not.
+  return info->si_code > 0 ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
 #endif
-  const auto base = reinterpret_cast<std::uintptr_t>(&__executable_start);
-  const std::uintptr_t offset = address >= base ? address - base : 0xFFFFFFFFu;
-  haltHooks.onDivisionFault(static_cast<std::uint16_t>(offset >> 16),
+}
+
+std::uintptr_t imageStart() {
+#if defined(__ELF__)
+  return reinterpret_cast<std::uintptr_t>(&__executable_start);
+#else
+  return 0;
+#endif
+}
+
+extern "C" void onFloatingPointSignal(int, siginfo_t* info, void* context) {
+  // The location of a division fault is the faulting instruction, counted
+  // from the start of the program image: high and low 16 bits. Where the
+  // host tells neither, the location is FFFF:FFFF, so that the report is
+  // still written.
+  const std::uintptr_t address = faultingInstruction(info, context);
+  const std::uintptr_t base = imageStart();
+  const std::uintptr_t offset =
+      address != 0 && base != 0 && address >= base ? address - base : 0xFFFFFFFFu;
+  haltHooks.onDivisionFault(static_cast<std::uint16_t>((offset >> 16) & 0xFFFFu),
                             static_cast<std::uint16_t>(offset & 0xFFFFu));
 }
 
@@ -133,7 +169,7 @@ void openStandardHandles() {
     if (::fcntl(fd, F_GETFD) >= 0) continue;  // inherited: it is the process's own
     const int opened = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (opened >= 0 && opened != fd) {
-      ::dup3(opened, fd, O_CLOEXEC);
+      if (::dup2(opened, fd) == fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
       ::close(opened);
     }
   }
@@ -193,10 +229,11 @@ std::uint16_t closeHandle(Handle handle) {
   return 0;
 }
 
-bool isCharacterDevice(Handle handle) {
+std::uint16_t isCharacterDevice(Handle handle, bool& characterDevice) {
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return true;
-  return !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
+  if (::fstat(handle, &status) != 0) return systemErrorNumber(errno, Direction::open);
+  characterDevice = !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
+  return 0;
 }
 
 void writeConsoleByte(std::uint8_t byte) {
