@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batchsix_version.h"
 #include "program_run.h"
 #include "real6.h"
 
@@ -27,12 +28,13 @@ struct ToolRun {
   std::string standardError;
 };
 
-// Runs real6 with the given arguments and standard input, in a sandbox
+// Runs a tool with the given arguments and standard input, in a sandbox
 // whose files hold the input and catch both outputs.
-ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input = "") {
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& input = "") {
   Sandbox sandbox;
   sandbox.write("stdin", input);
-  const std::string binary = programPath("real6").string();
+  const std::string binary = programPath(program).string();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -59,6 +61,10 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& in
   run.standardOutput = sandbox.read("stdout").value_or("");
   run.standardError = sandbox.read("stderr").value_or("");
   return run;
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input = "") {
+  return runProgram("real6", arguments, input);
 }
 
 std::vector<std::string> words(const std::string& line) {
@@ -232,6 +238,36 @@ TEST(Tool, HelpListsEveryExpression) {
     EXPECT_NE(run.standardOutput.find(std::string("  ") + name + " "), std::string::npos) << name;
   }
 }
+
+// The options every tool answers: help on standard output, the version.
+struct OptionCase {
+  const char* name;
+  const char* program;
+  const char* option;
+  const char* output;  // a part of standard output
+};
+
+const OptionCase optionCases[] = {
+    {"Real6Help", "real6", "--help", "  add X Y "},
+    {"Real6ShortHelp", "real6", "-h", "  show X "},
+    {"Real6Version", "real6", "--version", "real6 " BATCHSIX_VERSION "\n"},
+    {"SortdepthHelp", "sortdepth", "--help", "usage: sortdepth DEPTH [starts|ends] [FILE]"},
+    {"SortdepthShortHelp", "sortdepth", "-h", "usage: sortdepth DEPTH"},
+    {"SortdepthVersion", "sortdepth", "--version", "sortdepth " BATCHSIX_VERSION "\n"},
+};
+
+class ToolOptions : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(ToolOptions, PrintOnStandardOutputAndSucceed) {
+  const OptionCase& c = GetParam();
+  const ToolRun run = runProgram(c.program, {c.option});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.standardOutput.find(c.output), std::string::npos) << run.standardOutput;
+  EXPECT_EQ(run.standardError, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolOptions, testing::ValuesIn(optionCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Tool, NoExpressionInArgumentsIsMalformed) {
   const ToolRun run = runTool({" "});

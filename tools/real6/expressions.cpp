@@ -282,7 +282,8 @@ Outcome evaluate(std::span<const std::string_view> words) {
 
 std::string helpText() {
   std::string text =
-      "real6 EXPRESSION, or expressions one a line on standard input.\n"
+      "real6 EXPRESSION, or expressions one a line on standard input; real6 --version prints\n"
+      "the version.\n"
       "X and Y are six-byte reals as 12 hexadecimal digits, byte 0 first (7DCDCCCCCC4C is 0.1).\n";
   const auto usageOf = [](const Expression& expression) {
     return "  " + std::string(expression.name) + " " + std::string(expression.usage);

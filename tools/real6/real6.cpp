@@ -7,7 +7,8 @@
 //                         prints one result line for each; a malformed one
 //                         gives "error: " and the message as its line
 //   real6 help            lists the expressions (on standard input, their
-//                         names in one line)
+//                         names in one line); so do --help and -h
+//   real6 --version       prints the version
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batchsix_version.h"
 #include "expressions.h"
 
 namespace {
@@ -35,6 +37,15 @@ bool writeAll(int descriptor, std::string_view bytes) {
 }
 
 int evaluateArguments(int argc, char** argv) {
+  if (argc == 2) {
+    const std::string_view option = argv[1];
+    if (option == "--help" || option == "-h") {
+      return writeAll(STDOUT_FILENO, real6tool::helpText()) ? 0 : 1;
+    }
+    if (option == "--version") {
+      return writeAll(STDOUT_FILENO, "real6 " BATCHSIX_VERSION "\n") ? 0 : 1;
+    }
+  }
   std::vector<std::string_view> words;
   for (int i = 1; i < argc; ++i) real6tool::splitWords(argv[i], words);
   if (words.size() == 1 && words[0] == "help") {

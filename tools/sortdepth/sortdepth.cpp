@@ -4,7 +4,8 @@
 //   sortdepth DEPTH [starts|ends] [FILE]
 //
 // DEPTH is 0 to 9999; the file holds DEPTH + 1 intervals. FILE defaults to
-// "input.txt" in the current directory.
+// "input.txt" in the current directory. --help (or -h) prints the usage,
+// --version the version.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,18 +14,39 @@
 #include <string_view>
 
 #include "adversary.h"
+#include "batchsix_version.h"
 
 namespace {
 
+constexpr const char* usageLine = "usage: sortdepth DEPTH [starts|ends] [FILE]   (DEPTH 0 to %d)\n";
+
 int usage() {
-  std::fprintf(stderr, "usage: sortdepth DEPTH [starts|ends] [FILE]   (DEPTH 0 to %d)\n",
-               sortdepth::maxDepth);
+  std::fprintf(stderr, usageLine, sortdepth::maxDepth);
   return 2;
+}
+
+int help() {
+  std::printf(usageLine, sortdepth::maxDepth);
+  std::printf(
+      "Writes FILE (default input.txt) for peakcount and peakspan: DEPTH + 1 intervals whose\n"
+      "start times (starts, the default) or end times (ends) make the range sort nest exactly\n"
+      "DEPTH levels deep.\n"
+      "  --help, -h   this text\n"
+      "  --version    the version\n");
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2) {
+    const std::string_view option = argv[1];
+    if (option == "--help" || option == "-h") return help();
+    if (option == "--version") {
+      std::printf("sortdepth %s\n", BATCHSIX_VERSION);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
   if (argc < 2 || argc > 4) return usage();
   char* rest = nullptr;
   const long depth = std::strtol(argv[1], &rest, 10);
