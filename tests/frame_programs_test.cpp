@@ -1,12 +1,15 @@
 // The run-time frame as users meet it, with real fault conditions: missing
 // and refused files, exhausted handles, a full device, a file-size limit,
 // and the break key during a blocked read.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -87,6 +90,32 @@ TEST(LetterPairs, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
   const std::vector<Transfer> expected = {{'r', 128, 128}, {'r', 128, 81}, {'w', 3, 3}};
   EXPECT_EQ(run.transfers, expected) << program;
   }
+}
+#endif
+
+#if defined(BATCHSIX_STATIC_PROGRAMS)
+// Whether an executable names a program interpreter, the dynamic loader
+// that would bind shared libraries before main.
+bool namesInterpreter(const std::filesystem::path& executable) {
+  std::ifstream in(executable, std::ios::binary);
+  Elf64_Ehdr header{};
+  in.read(reinterpret_cast<char*>(&header), sizeof header);
+  EXPECT_TRUE(in && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0) << executable;
+  for (unsigned k = 0; k < header.e_phnum; ++k) {
+    Elf64_Phdr segment{};
+    in.seekg(static_cast<std::streamoff>(header.e_phoff + k * header.e_phentsize));
+    in.read(reinterpret_cast<char*>(&segment), sizeof segment);
+    if (in && segment.p_type == PT_INTERP) return true;
+  }
+  return false;
+}
+
+// A release program is linked statically and loads nothing; the copy that
+// the preloading tests run is linked dynamically, or the probe would see
+// nothing at all.
+TEST_P(Frame, ReleaseProgramIsStaticItsPreloadCopyDynamic) {
+  EXPECT_FALSE(namesInterpreter(testing_support::programPath(program())));
+  EXPECT_TRUE(namesInterpreter(testing_support::preloadProgramPath(program())));
 }
 #endif
 

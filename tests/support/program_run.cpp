@@ -53,6 +53,10 @@ std::filesystem::path programPath(std::string_view name) {
   return std::filesystem::path(BATCHSIX_PROGRAM_DIR) / name;
 }
 
+std::filesystem::path preloadProgramPath(std::string_view name) {
+  return std::filesystem::path(BATCHSIX_PRELOAD_PROGRAM_DIR) / name;
+}
+
 Sandbox::Sandbox() {
   std::string pattern = (std::filesystem::temp_directory_path() / "program-run-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category());
@@ -99,7 +103,8 @@ bool Sandbox::exists(std::string_view name) const {
 }
 
 RunResult Sandbox::run(std::string_view program, const RunOptions& options) const {
-  std::string binary = programPath(program).string();
+  std::string binary =
+      (options.probeCalls ? preloadProgramPath(program) : programPath(program)).string();
   if (options.user) {
     // A copy the other user can surely execute, whatever the checkout's permissions.
     const auto copy = path(".programs") / program;

@@ -45,6 +45,10 @@ inline constexpr uid_t unprivilegedUser = 65534;
 // The path of a program built with the suite.
 std::filesystem::path programPath(std::string_view name);
 
+// The path of its dynamically linked copy, for runs that preload a probe or
+// an injector (a statically linked program ignores LD_PRELOAD).
+std::filesystem::path preloadProgramPath(std::string_view name);
+
 // A fresh temporary directory, removed with everything in it at the end.
 class Sandbox {
  public:
