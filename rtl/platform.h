@@ -15,9 +15,10 @@ inline constexpr Handle standardInput = 0;
 inline constexpr Handle standardOutput = 1;
 
 // The standard handles of the process, 0 to 4, which the library never
-// closes: input, output, error, and the auxiliary and printer handles,
-// which this host does not have and which openStandardHandles holds on
-// the null device, so that the program's own files get handles from 5 on.
+// closes: input, output, error, and the auxiliary and printer handles.
+// openStandardHandles holds every one of them that the process was not
+// given on the null device, so that the program's own files get handles
+// from 5 on.
 bool isStandardHandle(Handle handle);
 void openStandardHandles();
 
@@ -26,7 +27,10 @@ void openStandardHandles();
 // pending: then the run ends through the break path (exit code 255) inside
 // the call.
 std::uint16_t openExisting(const char* name, Handle& handle);  // read only
-std::uint16_t createFile(const char* name, Handle& handle);    // create or truncate
+// Creates the file, or truncates it when it exists. An existing disk file
+// without any write permission is read-only: it is refused with 5, for
+// every user, and left untouched.
+std::uint16_t createFile(const char* name, Handle& handle);
 std::uint16_t readBlock(Handle handle, std::uint8_t* buffer, std::uint16_t size,
                         std::uint16_t& count);
 std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t count,
@@ -64,13 +68,18 @@ void writeConsoleByte(std::uint8_t byte);
 
 [[noreturn]] void exitProcess(std::uint16_t exitCode);
 
-// The run's handlers: break (interrupt signal), division fault, and the
-// host signals for a closed pipe and an exceeded file-size limit, which are
-// ignored so that those failures come back as error numbers. The previous
-// handlers are saved by arm and put back by restore.
+// The run's handlers: break (interrupt signal) and division fault, whose
+// previous handlers are saved by arm and put back by restore. A break that
+// the process was started with switched off (an ignored interrupt signal)
+// stays switched off. The host signals for a closed pipe and an exceeded
+// file-size limit are ignored from arm until the process ends, so that
+// those failures come back as error numbers, for the report too.
 //
 // What the frame does on a break and on a division fault it tells the
-// layer here; both run inside the host call or the faulting instruction.
+// layer here. A break takes effect inside the host call that notices it:
+// onBreak may run from the signal handler, interrupting the call, and must
+// therefore be async-signal-safe. onDivisionFault runs from the handler of
+// the faulting instruction.
 struct HaltHooks {
   void (*onBreak)();                                                     // never returns
   void (*onDivisionFault)(std::uint16_t segment, std::uint16_t offset);  // never returns

@@ -2,6 +2,7 @@
 // break handler; the report; the simulated stack and its check.
 #include "rterror.h"
 
+#include <csignal>
 #include <string_view>
 
 #include "platform.h"
@@ -51,7 +52,7 @@ std::uint16_t segmentOf(std::string_view path) {
 
 TextFile standardInputFile;
 TextFile standardOutputFile;
-bool halting = false;
+volatile std::sig_atomic_t halting = 0;  // set once, also from a signal handler
 
 void writeText(const char* text) {
   for (; *text != '\0'; ++text) host::writeConsoleByte(static_cast<std::uint8_t>(*text));
@@ -78,8 +79,12 @@ void writeReport(std::uint16_t errorNumber, Location where) {
   writeText(".\r\n");
 }
 
+// Every step is async-signal-safe, since the break handler and the
+// division-fault handler run it: the standard files are untouched (closing
+// them writes nothing and releases no handle), and the rest are single
+// host calls.
 [[noreturn]] void halt(std::uint16_t exitCode, Location where) {
-  halting = true;
+  halting = 1;
   host::holdBreak();
   // Only the library's own standard files are closed; the program's file
   // keeps just the blocks already written out.

@@ -72,9 +72,16 @@ void openText(TextFile& file, Direction direction) {
   if (direction == Direction::read) {
     file.kind = FileKind::input;
   } else {
-    // A handle whose kind the host cannot tell is taken as a device.
-    bool characterDevice = true;
-    host::fileServices.isCharacterDevice(handle, characterDevice);
+    // A question the host cannot answer fails the open: the handle is
+    // released and the file stays closed, as after any failed open.
+    bool characterDevice = false;
+    const std::uint16_t failure = host::fileServices.isCharacterDevice(handle, characterDevice);
+    if (failure != 0) {
+      if (!host::isStandardHandle(handle)) host::fileServices.closeHandle(handle);
+      storeError(failure);
+      file.mode = mode::closed;
+      return;
+    }
     file.kind = characterDevice ? FileKind::deviceOutput : FileKind::diskOutput;
   }
 }

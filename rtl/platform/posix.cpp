@@ -4,10 +4,10 @@
 // they exist.
 #include "platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,19 +61,38 @@ constexpr ErrorMapping errorTable[] = {
 };
 
 // ---------------------------------------------------------------------------
-// The handlers.
+// The handlers and the break.
+//
+// A break takes effect only inside a host call. While the library is inside
+// one, the break handler itself runs the break halt, so that no break can
+// fall between the test for a pending break and a call that then waits for
+// data; outside the calls it only marks the break pending, and the next
+// host call ends the run as it enters. Every step of the break halt is
+// async-signal-safe.
 // ---------------------------------------------------------------------------
 
 constexpr int lastStandardHandle = 4;
 
 volatile std::sig_atomic_t breakPending = 0;
+volatile std::sig_atomic_t insideHostCall = 0;
 HaltHooks haltHooks{};
 
-constexpr int handledSignals[] = {SIGINT, SIGFPE, SIGPIPE, SIGXFSZ};
-struct sigaction savedActions[std::size(handledSignals)];
-bool armed = false;
+// The handlers that the halt puts back. SIGPIPE and SIGXFSZ are not among
+// them: they stay ignored until the process ends, so that the report, too,
+// meets a closed pipe or the file-size limit as an error and not as a
+// signal that ends the process.
+struct SavedAction {
+  int signalNumber;
+  struct sigaction action;
+  bool replaced;
+};
+SavedAction savedActions[] = {{SIGINT, {}, false}, {SIGFPE, {}, false}};
+constexpr int ignoredSignals[] = {SIGPIPE, SIGXFSZ};
 
-extern "C" void onInterruptSignal(int) { breakPending = 1; }
+extern "C" void onInterruptSignal(int) {
+  if (insideHostCall != 0) haltHooks.onBreak();
+  breakPending = 1;
+}
 
 // The address of the instruction that raised the signal, or 0 where the
 // host does not give one.
@@ -111,36 +130,45 @@ extern "C" void onFloatingPointSignal(int, siginfo_t* info, void* context) {
                             static_cast<std::uint16_t>(offset & 0xFFFFu));
 }
 
-void install(int signalNumber, struct sigaction* saved) {
+void replaceAction(SavedAction& saved) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  switch (signalNumber) {
-    case SIGINT:
-      // No SA_RESTART: a blocked host call returns EINTR and notices the break.
-      action.sa_handler = onInterruptSignal;
-      break;
-    case SIGFPE:
-      action.sa_sigaction = onFloatingPointSignal;
-      action.sa_flags = SA_SIGINFO;
-      break;
-    default:
-      action.sa_handler = SIG_IGN;
-      break;
+  if (saved.signalNumber == SIGINT) {
+    struct sigaction inherited {};
+    sigaction(SIGINT, nullptr, &inherited);
+    // A caller that started the run with the break ignored (a background
+    // job) has taken the break key away from it: it stays ignored.
+    if ((inherited.sa_flags & SA_SIGINFO) == 0 && inherited.sa_handler == SIG_IGN) return;
+    // No SA_RESTART: a call that waits returns EINTR when it is retried.
+    action.sa_handler = onInterruptSignal;
+  } else {
+    action.sa_sigaction = onFloatingPointSignal;
+    action.sa_flags = SA_SIGINFO;
   }
-  sigaction(signalNumber, &action, saved);
+  saved.replaced = sigaction(saved.signalNumber, &action, &saved.action) == 0;
 }
 
-// Called at the start of a host call and whenever one is interrupted: a
-// pending break ends the run here, inside the call.
-void noticeBreak() {
-  if (breakPending != 0) haltHooks.onBreak();
-}
+// The span of one host call: the break halt runs from its start to its end.
+class HostCall {
+ public:
+  HostCall() {
+    insideHostCall = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (breakPending != 0) haltHooks.onBreak();
+  }
+  ~HostCall() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    insideHostCall = 0;
+  }
+  HostCall(const HostCall&) = delete;
+  HostCall& operator=(const HostCall&) = delete;
+};
 
-// Runs one host call, retrying it when interrupted.
+// Runs one system call, repeating it when it is interrupted by a signal
+// other than the break (the break has ended the run inside the call).
 template <typename Call>
 long retrying(Call call) {
   for (;;) {
-    noticeBreak();
     const long result = call();
     if (result >= 0 || errno != EINTR) return result;
   }
@@ -165,7 +193,9 @@ std::uint16_t systemErrorNumber(int hostError, Direction direction) {
 bool isStandardHandle(Handle handle) { return handle <= lastStandardHandle; }
 
 void openStandardHandles() {
-  for (int fd = STDERR_FILENO + 1; fd <= lastStandardHandle; ++fd) {
+  // Every free handle up to the last standard one is held on the null
+  // device, so that a file of the program never gets one of them.
+  for (int fd = STDIN_FILENO; fd <= lastStandardHandle; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0) continue;  // inherited: it is the process's own
     const int opened = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (opened >= 0 && opened != fd) {
@@ -176,18 +206,38 @@ void openStandardHandles() {
 }
 
 std::uint16_t openExisting(const char* name, Handle& handle) {
+  const HostCall call;
   const long fd = retrying([&] { return long{::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC)}; });
   if (fd < 0) return systemErrorNumber(errno, Direction::open);
+  // A directory is no file to read; a file whose kind cannot be told is
+  // not opened either.
   struct stat status {};
-  if (::fstat(static_cast<int>(fd), &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(static_cast<int>(fd));  // a directory is no file to read
-    return systemErrorNumber(EISDIR, Direction::open);
+  int refused = 0;
+  if (retrying([&] { return long{::fstat(static_cast<int>(fd), &status)}; }) != 0) {
+    refused = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    refused = EISDIR;
+  }
+  if (refused != 0) {
+    ::close(static_cast<int>(fd));
+    return systemErrorNumber(refused, Direction::open);
   }
   handle = static_cast<Handle>(fd);
   return 0;
 }
 
 std::uint16_t createFile(const char* name, Handle& handle) {
+  const HostCall call;
+  // An existing disk file without any write permission bit is read-only:
+  // it is refused, for every user, and left as it is.
+  struct stat status {};
+  if (retrying([&] { return long{::stat(name, &status)}; }) == 0) {
+    if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      return systemErrorNumber(EACCES, Direction::open);
+    }
+  } else if (errno != ENOENT) {
+    return systemErrorNumber(errno, Direction::open);
+  }
   const long fd = retrying([&] {
     return long{::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666)};
   });
@@ -198,6 +248,7 @@ std::uint16_t createFile(const char* name, Handle& handle) {
 
 std::uint16_t readBlock(Handle handle, std::uint8_t* buffer, std::uint16_t size,
                         std::uint16_t& count) {
+  const HostCall call;
   const long got = retrying([&] { return long{::read(handle, buffer, size)}; });
   if (got < 0) {
     count = 0;
@@ -213,6 +264,7 @@ std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t
     written = 0;
     return 0;
   }
+  const HostCall call;
   const long put = retrying([&] { return long{::write(handle, bytes, count)}; });
   if (put < 0) {
     written = 0;
@@ -223,15 +275,18 @@ std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t
 }
 
 std::uint16_t closeHandle(Handle handle) {
-  noticeBreak();
-  // A close is never retried: the handle is gone even when it reports EINTR.
+  const HostCall call;
+  // A close is never repeated: the handle is gone even when it reports EINTR.
   if (::close(handle) != 0 && errno != EINTR) return systemErrorNumber(errno, Direction::close);
   return 0;
 }
 
 std::uint16_t isCharacterDevice(Handle handle, bool& characterDevice) {
+  const HostCall call;
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return systemErrorNumber(errno, Direction::open);
+  if (retrying([&] { return long{::fstat(handle, &status)}; }) != 0) {
+    return systemErrorNumber(errno, Direction::open);
+  }
   characterDevice = !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
   return 0;
 }
@@ -246,18 +301,19 @@ void exitProcess(std::uint16_t exitCode) { ::_exit(exitCode & 0xFF); }
 void armHandlers(const HaltHooks& hooks) {
   haltHooks = hooks;
   breakPending = 0;
-  for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
-    install(handledSignals[i], &savedActions[i]);
-  }
-  armed = true;
+  insideHostCall = 0;
+  for (SavedAction& saved : savedActions) replaceAction(saved);
+  struct sigaction ignore {};
+  sigemptyset(&ignore.sa_mask);
+  ignore.sa_handler = SIG_IGN;
+  for (const int signalNumber : ignoredSignals) sigaction(signalNumber, &ignore, nullptr);
 }
 
 void restoreHandlers() {
-  if (!armed) return;
-  for (std::size_t i = 0; i < std::size(handledSignals); ++i) {
-    sigaction(handledSignals[i], &savedActions[i], nullptr);
+  for (SavedAction& saved : savedActions) {
+    if (saved.replaced) sigaction(saved.signalNumber, &saved.action, nullptr);
+    saved.replaced = false;
   }
-  armed = false;
 }
 
 void holdBreak() {

@@ -1,0 +1,210 @@
+// The POSIX host layer under real conditions: the standard handles a run
+// is started without, the report meeting a closed pipe or the file-size
+// limit, a break key switched off by the caller, and a read-only
+// "output.txt".
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "halt_capture.h"
+#include "platform.h"
+#include "rterror.h"
+#include "scratch_directory.h"
+#include "short_strings.h"
+#include "textfile.h"
+
+namespace {
+
+using rtl_testing::runToHalt;
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// ---------------------------------------------------------------------------
+// Handles 0 to 4: whichever the run was started without are held at start,
+// so that the program's file never gets one of them (it would never be
+// closed, and with handle 1 the report would go into it).
+// ---------------------------------------------------------------------------
+
+class StandardHandles : public testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(StandardHandles, AreHeldSoThatTheProgramsFileGetsAnotherOne) {
+  rtl_testing::ScratchDirectory directory;
+  const std::string name = directory.path("input.txt");
+  std::ofstream(name) << "7\r\n";
+  const auto halted = runToHalt([&] {
+    for (const int fd : GetParam()) close(fd);
+    rtl::startRuntime();
+    for (int fd = 0; fd <= 4; ++fd) {
+      if (fcntl(fd, F_GETFD) < 0) rtl::haltProgram(static_cast<std::uint16_t>(100 + fd));
+    }
+    static rtl::TextFile file;
+    rtl::bindText(file, rtl_testing::fromString<255>(name));
+    rtl::openRead(file);
+    rtl::checkIo();
+    rtl::haltProgram(file.handle);
+  });
+  EXPECT_EQ(halted.exitCode, 5) << "100 + n: handle n was left free";
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, StandardHandles,
+                         testing::Values(std::vector<int>{0}, std::vector<int>{1},
+                                         std::vector<int>{2}, std::vector<int>{0, 1, 2},
+                                         std::vector<int>{0, 1, 2, 3, 4}),
+                         [](const auto& parameter) {
+                           std::string name = "Handles";
+                           for (const int fd : parameter.param) name += std::to_string(fd);
+                           return name;
+                         });
+
+// ---------------------------------------------------------------------------
+// The report after RunError: a closed pipe or the file-size limit on
+// standard output is an error of the write, never a signal that ends the
+// run; the exit code is the error number.
+// ---------------------------------------------------------------------------
+
+TEST(Report, ToAClosedPipeLeavesTheErrorNumberAsExitCode) {
+  const auto halted = runToHalt([] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(99);
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+    rtl::startRuntime();
+    rtl::RunError(5, rtl::Location{0, 1});
+  });
+  EXPECT_EQ(halted.exitCode, 5) << "-1: ended by a signal";
+}
+
+TEST(Report, BeyondTheFileSizeLimitLeavesTheErrorNumberAsExitCode) {
+  rtl_testing::ScratchDirectory directory;
+  const std::string name = directory.path("report");
+  const auto halted = runToHalt([&] {
+    const int report = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (report < 0) _exit(99);
+    dup2(report, STDOUT_FILENO);
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+    rtl::startRuntime();
+    rtl::RunError(106, rtl::Location{0, 1});
+  });
+  EXPECT_EQ(halted.exitCode, 106) << "-1: ended by a signal";
+  EXPECT_EQ(fileBytes(name), "");
+}
+
+// ---------------------------------------------------------------------------
+// The break key.
+// ---------------------------------------------------------------------------
+
+TEST(Break, SwitchedOffByTheCallerStaysOff) {
+  rtl_testing::ScratchDirectory directory;
+  const std::string name = directory.path("output.txt");
+  const auto halted = runToHalt([&] {
+    std::signal(SIGINT, SIG_IGN);
+    rtl::startRuntime();
+    std::raise(SIGINT);
+    static rtl::TextFile file;
+    rtl::bindText(file, rtl_testing::fromString<255>(name));
+    rtl::openWrite(file);
+    rtl::writeLineEnd(file);
+    rtl::closeText(file);
+    rtl::haltProgram(0);
+  });
+  EXPECT_EQ(halted.exitCode, 0);
+  EXPECT_EQ(fileBytes(name), "\r\n");
+}
+
+TEST(Break, PendingOutsideAHostCallEndsTheRunInTheNextOne) {
+  rtl_testing::ScratchDirectory directory;
+  const std::string name = directory.path("input.txt");
+  std::ofstream(name) << "7\r\n";
+  const auto halted = runToHalt([&] {
+    rtl::startRuntime();
+    std::raise(SIGINT);  // outside any host call: nothing happens yet
+    static rtl::TextFile file;
+    rtl::bindText(file, rtl_testing::fromString<255>(name));
+    rtl::haltProgram(7);
+  });
+  EXPECT_EQ(halted.exitCode, 7);
+  const auto opened = runToHalt([&] {
+    rtl::startRuntime();
+    std::raise(SIGINT);
+    static rtl::TextFile file;
+    rtl::bindText(file, rtl_testing::fromString<255>(name));
+    rtl::openRead(file);  // the open is the host call that ends the run
+    rtl::haltProgram(7);
+  });
+  EXPECT_EQ(opened.exitCode, 255);
+  EXPECT_EQ(opened.standardOutput, "");
+}
+
+// ---------------------------------------------------------------------------
+// A read-only "output.txt", one without any write permission bit, is
+// refused with 5 and left untouched, whoever runs the program, root
+// included. A file the run creates is never refused, whatever the mask of
+// permissions the run was started with.
+// ---------------------------------------------------------------------------
+
+TEST(ReadOnlyOutput, IsRefusedWith5ForEveryUserAndLeftUntouched) {
+  rtl_testing::ScratchDirectory directory;
+  const std::string name = directory.path("output.txt");
+  std::ofstream(name) << "old";
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  rtl::IoResult = 0;
+  rtl::TextFile file{};
+  rtl::bindText(file, rtl_testing::fromString<255>(name));
+  rtl::openWrite(file);
+  EXPECT_EQ(rtl::IoResult, 5);
+  EXPECT_EQ(file.mode, rtl::mode::closed);
+  EXPECT_EQ(fileBytes(name), "old");
+  rtl::IoResult = 0;
+}
+
+TEST(ReadOnlyOutput, AFileWithAnyWriteBitIsReplaced) {
+  rtl_testing::ScratchDirectory directory;
+  const std::string name = directory.path("output.txt");
+  std::ofstream(name) << "old";
+  ASSERT_EQ(chmod(name.c_str(), 0644), 0);
+  rtl::IoResult = 0;
+  rtl::TextFile file{};
+  rtl::bindText(file, rtl_testing::fromString<255>(name));
+  rtl::openWrite(file);
+  EXPECT_EQ(rtl::IoResult, 0);
+  rtl::closeText(file);
+  EXPECT_EQ(fileBytes(name), "");
+  rtl::IoResult = 0;
+}
+
+TEST(ReadOnlyOutput, ANewFileIsNeverRefused) {
+  rtl_testing::ScratchDirectory directory;
+  const std::string name = directory.path("output.txt");
+  const auto halted = runToHalt([&] {
+    umask(0777);  // the new file gets no permission at all
+    rtl::startRuntime();
+    static rtl::TextFile file;
+    rtl::bindText(file, rtl_testing::fromString<255>(name));
+    rtl::openWrite(file);
+    rtl::checkIo();
+    rtl::writeInteger(file, 42, 0);
+    rtl::closeText(file);
+    rtl::checkIo();
+    rtl::haltProgram(0);
+  });
+  EXPECT_EQ(halted.exitCode, 0) << halted.standardOutput;
+  chmod(name.c_str(), 0644);
+  EXPECT_EQ(fileBytes(name), "42");
+}
+
+}  // namespace
