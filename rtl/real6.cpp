@@ -8,6 +8,7 @@
 #include "real6.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "rterror.h"
@@ -76,15 +77,38 @@ Real6 fromStorageBits(std::uint64_t bits) {
   return x;
 }
 
-Unpacked unpack(const Real6& x) {
-  return {x.isZero() ? 0 : x.significand(), x.exponent(), x.isNegative()};
+// A result as the one machine word it fills: the six bytes as storageBits
+// has them, the failure in the byte above. Put together in a register, so
+// that the caller's wide load of the result never waits on narrow stores.
+RealResult resultOf(std::uint64_t bits, RealFailure failure) {
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(sizeof(RealResult) == 8 && offsetof(RealResult, failure) == 6);
+    const std::uint64_t word = bits | std::uint64_t{static_cast<std::uint8_t>(failure)} << 48;
+    RealResult result;
+    std::memcpy(static_cast<void*>(&result), &word, sizeof result);
+    return result;
+  } else {
+    return {fromStorageBits(bits), failure};
+  }
 }
 
-// The inverse of unpack for a non-zero value: the exponent byte, then the
-// 39 fraction bits below the leading 1, then the sign in bit 7 of byte 5.
-Real6 pack(bool negative, std::uint8_t exponent, std::uint64_t significand) {
-  return fromStorageBits(exponent | (significand & fractionMask) << 8 |
-                         std::uint64_t{negative} << 47);
+// The sign bit, bit 7 of byte 5, in the six bytes as one 48-bit number.
+constexpr std::uint64_t storedSignBit = bit(47);
+
+// A real taken apart from its six bytes as one 48-bit number (storageBits).
+Unpacked unpackStored(std::uint64_t bits) {
+  const auto exponent = static_cast<std::uint8_t>(bits);
+  return {exponent == 0 ? 0 : leadingOne | ((bits >> 8) & fractionMask), exponent,
+          (bits & storedSignBit) != 0};
+}
+
+Unpacked unpack(const Real6& x) { return unpackStored(storageBits(x)); }
+
+// The inverse of unpack for a non-zero value, as storageBits: the exponent
+// byte, then the 39 fraction bits below the leading 1, then the sign in
+// bit 7 of byte 5.
+std::uint64_t pack(bool negative, std::uint8_t exponent, std::uint64_t significand) {
+  return exponent | (significand & fractionMask) << 8 | (negative ? storedSignBit : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,8 +173,8 @@ RealResult roundAndPack(Working x) {
   x.takeCarry();
   if (x.exponent <= 0) return zeroResult;
   if (x.exponent > largestExponent) return overflowResult;
-  return {pack(x.negative, static_cast<std::uint8_t>(x.exponent), x.w >> guardBits),
-          RealFailure::none};
+  return resultOf(pack(x.negative, static_cast<std::uint8_t>(x.exponent), x.w >> guardBits),
+                  RealFailure::none);
 }
 
 // ---------------------------------------------------------------------------
@@ -219,40 +243,26 @@ IntegerResult signedInteger(const Unpacked& x, std::uint64_t magnitude) {
   return {x.negative ? -value : value, RealFailure::none};
 }
 
-}  // namespace
-
-std::uint64_t Real6::significand() const {
-  return leadingOne | ((storageBits(*this) >> 8) & fractionMask);
-}
-
 // ---------------------------------------------------------------------------
-// The operations.
+// Addition on the stored bits.
 // ---------------------------------------------------------------------------
 
-Ordering compareReal(const Real6& x, const Real6& y) {
-  const Unpacked ux = unpack(x);
-  const Unpacked uy = unpack(y);
-  if (ux.negative != uy.negative) return ux.negative ? Ordering::less : Ordering::greater;
-  // The magnitudes: exponent byte first, then the fraction; every zero alike.
-  const std::uint64_t keyX = std::uint64_t{ux.exponent} << 40 | ux.significand;
-  const std::uint64_t keyY = std::uint64_t{uy.exponent} << 40 | uy.significand;
-  if (keyX == keyY) return Ordering::equal;
-  return (keyX < keyY) != ux.negative ? Ordering::less : Ordering::greater;
-}
-
-RealResult addReal(const Real6& x, const Real6& y) {
-  const Unpacked ux = unpack(x);
-  const Unpacked uy = unpack(y);
-  if (uy.isZero()) return {x, RealFailure::none};
-  if (ux.isZero()) return {y, RealFailure::none};
+// x + y for the six bytes of each as 48-bit numbers (storageBits). An
+// operand that stands as the result is returned with all six bytes as
+// they came.
+RealResult addStored(std::uint64_t xBits, std::uint64_t yBits) {
+  const Unpacked ux = unpackStored(xBits);
+  const Unpacked uy = unpackStored(yBits);
+  if (uy.isZero()) return resultOf(xBits, RealFailure::none);
+  if (ux.isZero()) return resultOf(yBits, RealFailure::none);
 
   // B has the larger exponent byte; on a tie A is x and B is y.
   const bool xIsB = ux.exponent > uy.exponent;
-  const Unpacked& a = xIsB ? uy : ux;
-  const Unpacked& b = xIsB ? ux : uy;
+  const Unpacked a = xIsB ? uy : ux;
+  const Unpacked b = xIsB ? ux : uy;
   const int difference = b.exponent - a.exponent;
   // A would land at or below the first place under B's last one: B stands.
-  if (difference >= 40) return {xIsB ? x : y, RealFailure::none};
+  if (difference >= 40) return resultOf(xIsB ? xBits : yBits, RealFailure::none);
 
   Working sum = Working::of(b);
   const std::uint64_t smaller = shiftRightDropping(a.significand << guardBits, difference);
@@ -275,10 +285,37 @@ RealResult addReal(const Real6& x, const Real6& y) {
   return roundAndPack(sum);
 }
 
+}  // namespace
+
+std::uint64_t Real6::significand() const {
+  return leadingOne | ((storageBits(*this) >> 8) & fractionMask);
+}
+
+// ---------------------------------------------------------------------------
+// The operations.
+// ---------------------------------------------------------------------------
+
+Ordering compareReal(const Real6& x, const Real6& y) {
+  const Unpacked ux = unpack(x);
+  const Unpacked uy = unpack(y);
+  if (ux.negative != uy.negative) return ux.negative ? Ordering::less : Ordering::greater;
+  // The magnitudes: exponent byte first, then the fraction; every zero alike.
+  const std::uint64_t keyX = std::uint64_t{ux.exponent} << 40 | ux.significand;
+  const std::uint64_t keyY = std::uint64_t{uy.exponent} << 40 | uy.significand;
+  if (keyX == keyY) return Ordering::equal;
+  return (keyX < keyY) != ux.negative ? Ordering::less : Ordering::greater;
+}
+
+RealResult addReal(const Real6& x, const Real6& y) {
+  return addStored(storageBits(x), storageBits(y));
+}
+
+// x - y is x + y with y's sign bit inverted, zero included. The sign is
+// flipped in the 48-bit number held in a register: a negated copy of y
+// written to memory a byte at a time and read back whole would stall the
+// wide load behind the byte store.
 RealResult subtractReal(const Real6& x, const Real6& y) {
-  Real6 negated = y;
-  negated.bytes[5] ^= 0x80;
-  return addReal(x, negated);
+  return addStored(storageBits(x), storageBits(y) ^ storedSignBit);
 }
 
 RealResult multiplyReal(const Real6& x, const Real6& y) {
@@ -329,7 +366,7 @@ IntegerResult roundReal(const Real6& x) {
 
 RealResult multiplyByTen(const Real6& x) {
   const Unpacked u = unpack(x);
-  if (u.isZero()) return {x, RealFailure::none};
+  if (u.isZero()) return resultOf(storageBits(x), RealFailure::none);
   // M * 256 * 5/4, exact since M * 256 ends in 8 zero bits; times 8 in the exponent.
   const std::uint64_t w = u.significand << guardBits;
   Working tenfold{w + (w >> 2), u.exponent + 3, false};

@@ -215,7 +215,13 @@ TEST(AddProperties, MatchesTheExactModelAndCommutes) {
 
 TEST(SubtractProperties, MatchesTheExactModelAndCancelsExactly) {
   checkAgainstModel(seed + 1, "subtract", rtl::subtractReal, reference::subtract,
-                    [](const Real6& x, const Real6&, const RealResult&, Mismatches& m) {
+                    [](const Real6& x, const Real6& y, const RealResult& difference,
+                       Mismatches& m) {
+                      // The same six bytes as the sum with y's sign bit inverted.
+                      const RealResult sum = rtl::addReal(x, reference::negated(y));
+                      m.check(sameResult(difference, sum), [&] {
+                        return describe("subtract against add", x, y, difference, sum);
+                      });
                       if (x.bytes[0] == 0) return;
                       const RealResult self = rtl::subtractReal(x, x);
                       m.check(self.failure == RealFailure::none && self.value == Real6{},
