@@ -1,9 +1,12 @@
 // The six-byte real operations beside the compiler's software 128-bit
-// float, on the same values in the same run. Prints the time of each of
-// ours against its reference and ends with status 1 when one of ours is
-// not the faster.
+// float, on the same values in the same run, and the decimal reader beside
+// that float's string conversion on the same 12-digit tokens. Prints the
+// time of each of ours against its reference and ends with status 1 when
+// one of ours is not the faster.
 #include <benchmark/benchmark.h>
+#include <quadmath.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "real6.h"
+#include "realtext.h"
 
 namespace {
 
@@ -27,6 +31,15 @@ struct Operands {
   std::array<rtl::Real6, operandCount> y;
   std::array<Quad, operandCount> quadX;
   std::array<Quad, operandCount> quadY;
+};
+
+// Decimal tokens of twelve digits, with a point at any of the thirteen
+// places or none and either sign, each ended by a zero byte for the
+// reference's conversion.
+constexpr std::size_t tokenSize = 16;
+struct Tokens {
+  std::array<std::array<char, tokenSize>, operandCount> text;
+  std::array<std::size_t, operandCount> length;
 };
 
 // The exact value of a real as a 128-bit float (for the set-up only).
@@ -62,6 +75,26 @@ const Operands& operands() {
   return made;
 }
 
+const Tokens& tokens() {
+  static const Tokens made = [] {
+    Tokens t{};
+    std::mt19937_64 random(0x12D1C);
+    for (std::size_t i = 0; i < operandCount; ++i) {
+      std::string token = random() % 2 == 0 ? "" : "-";
+      const std::uint64_t point = random() % 14;  // 13: no point
+      for (std::uint64_t place = 0; place < 12; ++place) {
+        if (place == point) token += '.';
+        token += static_cast<char>('0' + random() % 10);
+      }
+      if (point == 12) token += '.';
+      std::copy(token.begin(), token.end(), t.text[i].begin());
+      t.length[i] = token.size();
+    }
+    return t;
+  }();
+  return made;
+}
+
 // One operation over the operand pairs, one pair each iteration.
 template <typename Value, typename Operation>
 void overPairs(benchmark::State& state, const std::array<Value, operandCount>& x,
@@ -85,6 +118,7 @@ void binaryQuad(benchmark::State& state, Operation operation) {
 }
 
 void oursAdd(benchmark::State& s) { binaryReal(s, rtl::addReal); }
+void oursSubtract(benchmark::State& s) { binaryReal(s, rtl::subtractReal); }
 void oursMultiply(benchmark::State& s) { binaryReal(s, rtl::multiplyReal); }
 void oursDivide(benchmark::State& s) { binaryReal(s, rtl::divideReal); }
 void oursCompare(benchmark::State& s) { binaryReal(s, rtl::compareReal); }
@@ -93,6 +127,7 @@ void oursMultiplyByTen(benchmark::State& s) {
 }
 
 void quadAdd(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x + y; }); }
+void quadSubtract(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x - y; }); }
 void quadMultiply(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x * y; }); }
 void quadDivide(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x / y; }); }
 void quadCompare(benchmark::State& s) {
@@ -100,6 +135,27 @@ void quadCompare(benchmark::State& s) {
 }
 void quadMultiplyByTen(benchmark::State& s) {
   binaryQuad(s, [](Quad x, Quad) { return (x < 0 ? -x : x) * 10; });
+}
+
+// One token each iteration.
+template <typename Conversion>
+void overTokens(benchmark::State& state, Conversion conversion) {
+  const Tokens& t = tokens();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    auto result = conversion(t.text[i].data(), t.length[i]);
+    benchmark::DoNotOptimize(result);
+    i = (i + 1) & (operandCount - 1);
+  }
+}
+
+void oursRead(benchmark::State& s) {
+  overTokens(s, [](const char* text, std::size_t length) {
+    return rtl::parseReal(reinterpret_cast<const std::uint8_t*>(text), length);
+  });
+}
+void quadRead(benchmark::State& s) {
+  overTokens(s, [](const char* text, std::size_t) { return strtoflt128(text, nullptr); });
 }
 
 struct Pairing {
@@ -110,10 +166,12 @@ struct Pairing {
 
 constexpr Pairing pairings[] = {
     {"add", oursAdd, quadAdd},
+    {"subtract", oursSubtract, quadSubtract},
     {"multiply", oursMultiply, quadMultiply},
     {"divide", oursDivide, quadDivide},
     {"compare", oursCompare, quadCompare},
     {"multiplyByTen", oursMultiplyByTen, quadMultiplyByTen},
+    {"read12Digits", oursRead, quadRead},
 };
 
 // The console report as usual, with the time of every run kept by name.
