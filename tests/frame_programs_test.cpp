@@ -2,6 +2,7 @@
 // and refused files, exhausted handles, a full device, a file-size limit,
 // and the break key during a blocked read.
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,13 +66,56 @@ TEST_P(Frame, BreakDuringBlockedReadEndsWith255Silently) {
   EXPECT_EQ(sandbox.read("output.txt"), "old");
 }
 
-TEST_P(Frame, OutputToACharacterDeviceIsWrittenPerStatement) {
+// Runs the program with "output.txt" a FIFO and checks that it is written
+// as a character device: the reader gets the bytes a disk file gets, and
+// (where the calls can be watched) each line in one write of its own, made
+// when its statement ends.
+void expectFifoOutputLineByLine(const char* program, const char* input) {
+  Sandbox disk;
+  disk.write("input.txt", input);
+  ASSERT_EQ(disk.run(program).exitCode, 0);
+  const std::optional<std::string> expected = disk.read("output.txt");
+  ASSERT_TRUE(expected.has_value());
+
   Sandbox sandbox;
-  sandbox.write("input.txt", GetParam().input);
-  std::filesystem::create_symlink("/dev/null", sandbox.path("output.txt"));
-  const auto run = sandbox.run(program());
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.standardOutput, "");
+  sandbox.write("input.txt", input);
+  ASSERT_EQ(mkfifo(sandbox.path("output.txt").c_str(), 0666), 0);
+  // Held open without waiting, so that the program's open finds a reader;
+  // the pipe keeps the few lines until they are read.
+  const int reader = open(sandbox.path("output.txt").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  RunOptions options;
+#if !defined(BATCHSIX_SANITIZED)
+  options.probeCalls = true;
+#endif
+  const auto run = sandbox.run(program, options);
+  std::string received;
+  char chunk[4096];
+  for (ssize_t got; (got = read(reader, chunk, sizeof chunk)) > 0;) {
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(reader);
+  EXPECT_EQ(run.exitCode, 0) << program;
+  EXPECT_EQ(run.standardOutput, "") << program;
+  EXPECT_EQ(received, *expected) << program;
+#if !defined(BATCHSIX_SANITIZED)
+  using testing_support::Transfer;
+  std::vector<Transfer> lineWrites;
+  for (std::size_t start = 0; start < received.size();) {
+    const std::size_t end = received.find("\r\n", start) + 2;
+    lineWrites.push_back({'w', end - start, static_cast<long>(end - start)});
+    start = end;
+  }
+  std::vector<Transfer> writes;
+  for (const Transfer& transfer : run.transfers) {
+    if (transfer.direction == 'w') writes.push_back(transfer);
+  }
+  EXPECT_EQ(writes, lineWrites) << program;
+#endif
+}
+
+TEST_P(Frame, OutputToACharacterDeviceIsWrittenPerStatement) {
+  expectFifoOutputLineByLine(program(), GetParam().input);
 }
 
 #if !defined(BATCHSIX_SANITIZED)

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +103,8 @@ struct TransferCase {
   std::int16_t stored;
 };
 
+void PrintTo(const TransferCase& c, std::ostream* out) { *out << c.name; }
+
 class OutputTransfers : public TextFileFaults, public testing::WithParamInterface<TransferCase> {};
 
 TEST_P(OutputTransfers, StoreTheirNumberAndDropTheBuffer) {
@@ -156,6 +159,8 @@ struct CloseCase {
   std::uint16_t closeFailure;  // 0: the close succeeds
   std::int16_t stored;
 };
+
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
 class Close : public TextFileFaults, public testing::WithParamInterface<CloseCase> {};
 
