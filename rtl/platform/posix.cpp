@@ -120,12 +120,15 @@ std::uintptr_t imageStart() {
 extern "C" void onFloatingPointSignal(int, siginfo_t* info, void* context) {
   // The location of a division fault is the faulting instruction, counted
   // from the start of the program image: high and low 16 bits. Where the
-  // host tells neither, the location is FFFF:FFFF, so that the report is
-  // still written.
+  // host tells neither, or the instruction lies outside the first 4 GiB of
+  // the image, the location is FFFF:FFFF, so that the report is still
+  // written.
+  constexpr std::uintptr_t unknown = 0xFFFFFFFFu;
   const std::uintptr_t address = faultingInstruction(info, context);
   const std::uintptr_t base = imageStart();
   const std::uintptr_t offset =
-      address != 0 && base != 0 && address >= base ? address - base : 0xFFFFFFFFu;
+      address != 0 && base != 0 && address >= base && address - base < unknown ? address - base
+                                                                                : unknown;
   haltHooks.onDivisionFault(static_cast<std::uint16_t>((offset >> 16) & 0xFFFFu),
                             static_cast<std::uint16_t>(offset & 0xFFFFu));
 }

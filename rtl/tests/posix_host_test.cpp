@@ -1,16 +1,18 @@
 // The POSIX host layer under real conditions: the standard handles a run
 // is started without, the report meeting a closed pipe or the file-size
 // limit, a break key switched off by the caller, and a read-only
-// "output.txt".
+// "output.txt"; the mapping of host errors and the host signals.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,6 +104,103 @@ TEST(Report, BeyondTheFileSizeLimitLeavesTheErrorNumberAsExitCode) {
   });
   EXPECT_EQ(halted.exitCode, 106) << "-1: ended by a signal";
   EXPECT_EQ(fileBytes(name), "");
+}
+
+// ---------------------------------------------------------------------------
+// Host errors onto the system's numbers, and the host signals that come
+// back as numbers.
+// ---------------------------------------------------------------------------
+
+struct MappingCase {
+  int hostError;
+  rtl::host::Direction direction;
+  std::uint16_t number;
+};
+
+class HostErrors : public testing::TestWithParam<MappingCase> {};
+
+TEST_P(HostErrors, MapOntoTheSystemsNumbers) {
+  const MappingCase& c = GetParam();
+  EXPECT_EQ(rtl::host::systemErrorNumber(c.hostError, c.direction), c.number);
+}
+
+using rtl::host::Direction;
+const MappingCase mappingCases[] = {
+    {ENOENT, Direction::open, 2},
+    {ENOTDIR, Direction::open, 3},
+    {ENAMETOOLONG, Direction::open, 3},
+    {ELOOP, Direction::open, 3},
+    {EMFILE, Direction::open, 4},
+    {ENFILE, Direction::open, 4},
+    {EACCES, Direction::open, 5},
+    {EPERM, Direction::open, 5},
+    {EISDIR, Direction::open, 5},
+    {ETXTBSY, Direction::open, 5},
+    {EEXIST, Direction::open, 5},
+    {EBADF, Direction::read, 6},
+    {ENOSPC, Direction::write, 101},
+#ifdef EDQUOT
+    {EDQUOT, Direction::write, 101},
+#endif
+    {EFBIG, Direction::write, 101},
+    {EROFS, Direction::open, 150},
+    {ENXIO, Direction::open, 152},
+    {ENODEV, Direction::open, 152},
+#ifdef ENOMEDIUM
+    {ENOMEDIUM, Direction::open, 152},
+#endif
+#ifdef EMEDIUMTYPE
+    {EMEDIUMTYPE, Direction::open, 157},
+#endif
+    {EIO, Direction::write, 160},
+    {EPIPE, Direction::write, 160},
+    {EIO, Direction::read, 161},
+    {EIO, Direction::open, 162},
+    {EIO, Direction::close, 162},
+    {EINVAL, Direction::read, 162},
+    {ENOMEM, Direction::open, 162},
+};
+
+void PrintTo(const MappingCase& c, std::ostream* out) {
+  *out << "errno " << c.hostError << " direction " << static_cast<int>(c.direction);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostErrors, testing::ValuesIn(mappingCases));
+
+TEST(HostSignals, ClosedPipeComesBackAsWriteFault) {
+  const auto halted = runToHalt([] {
+    rtl::startRuntime();
+    int ends[2];
+    if (pipe(ends) != 0) rtl::haltProgram(99);
+    close(ends[0]);
+    std::uint16_t written = 0;
+    const auto handle = static_cast<rtl::host::Handle>(ends[1]);
+    const std::uint8_t byte = 'x';
+    rtl::haltProgram(rtl::host::writeBlock(handle, &byte, 1, written));
+  });
+  EXPECT_EQ(halted.exitCode, 160);
+}
+
+
+// A division fault of the processor ends the run with 200 at the faulting
+// instruction, counted from the start of the program image.
+__attribute__((noinline, no_sanitize("undefined"))) int divide(int dividend, int divisor) {
+  return dividend / divisor;
+}
+
+TEST(HostSignals, DivisionFaultEndsWith200AtTheInstruction) {
+  const auto halted = runToHalt([] {
+    rtl::startRuntime();
+    volatile int seven = 7;
+    volatile int zero = 0;
+    rtl::haltProgram(static_cast<std::uint16_t>(divide(seven, zero)));
+  });
+  EXPECT_EQ(halted.exitCode, 200);
+  EXPECT_EQ(halted.standardOutput.rfind("Runtime error 200 at ", 0), 0u) << halted.standardOutput;
+#if defined(__linux__) && defined(__x86_64__)
+  // Where the host tells the instruction, the location is inside the image.
+  EXPECT_NE(halted.standardOutput, "Runtime error 200 at FFFF:FFFF.\r\n");
+#endif
 }
 
 // ---------------------------------------------------------------------------

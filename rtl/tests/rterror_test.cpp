@@ -1,10 +1,9 @@
-// The frame: the report, the I/O check, the stack check, the handlers and
-// the mapping of host errors.
+// The frame: the report, the I/O check, the stack check and the handlers.
+// The host layer's own rules are tested beside it (posix_host_test.cpp).
 #include "rterror.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -12,7 +11,6 @@
 #include "halt_capture.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "platform.h"
 #include "textfile.h"
 
 namespace {
@@ -145,20 +143,6 @@ TEST(Handlers, DivisionFaultEndsWith200) {
   EXPECT_EQ(halted.standardOutput.rfind("Runtime error 200 at ", 0), 0u);
 }
 
-TEST(Handlers, ClosedPipeComesBackAsWriteFault) {
-  const auto halted = runToHalt([] {
-    rtl::startRuntime();
-    int ends[2];
-    if (pipe(ends) != 0) rtl::haltProgram(99);
-    close(ends[0]);
-    std::uint16_t written = 0;
-    const auto handle = static_cast<rtl::host::Handle>(ends[1]);
-    const std::uint8_t byte = 'x';
-    rtl::haltProgram(rtl::host::writeBlock(handle, &byte, 1, written));
-  });
-  EXPECT_EQ(halted.exitCode, 160);
-}
-
 // A halt leaves in the program's open output file only the whole blocks of
 // 128 bytes already written out; the last, partial block is lost.
 class HaltWithOpenOutput : public testing::Test {
@@ -198,43 +182,5 @@ TEST_F(HaltWithOpenOutput, BreakTakesEffectInTheNextHostCallAndKeepsOnlyWholeBlo
   EXPECT_EQ(halted.standardOutput, "");
   EXPECT_EQ(outputSize(), 128u);
 }
-
-struct MappingCase {
-  int hostError;
-  rtl::host::Direction direction;
-  std::uint16_t number;
-};
-
-class HostErrors : public testing::TestWithParam<MappingCase> {};
-
-TEST_P(HostErrors, MapOntoTheSystemsNumbers) {
-  const MappingCase& c = GetParam();
-  EXPECT_EQ(rtl::host::systemErrorNumber(c.hostError, c.direction), c.number);
-}
-
-using rtl::host::Direction;
-INSTANTIATE_TEST_SUITE_P(
-    Table, HostErrors,
-    testing::Values(MappingCase{ENOENT, Direction::open, 2},
-                    MappingCase{ENOTDIR, Direction::open, 3},
-                    MappingCase{ENAMETOOLONG, Direction::open, 3},
-                    MappingCase{ELOOP, Direction::open, 3}, MappingCase{EMFILE, Direction::open, 4},
-                    MappingCase{ENFILE, Direction::open, 4}, MappingCase{EACCES, Direction::open, 5},
-                    MappingCase{EPERM, Direction::open, 5}, MappingCase{EISDIR, Direction::open, 5},
-                    MappingCase{ETXTBSY, Direction::open, 5},
-                    MappingCase{EEXIST, Direction::open, 5}, MappingCase{EBADF, Direction::read, 6},
-                    MappingCase{ENOSPC, Direction::write, 101},
-                    MappingCase{EDQUOT, Direction::write, 101},
-                    MappingCase{EFBIG, Direction::write, 101},
-                    MappingCase{EROFS, Direction::open, 150},
-                    MappingCase{ENXIO, Direction::open, 152},
-                    MappingCase{ENODEV, Direction::open, 152},
-                    MappingCase{ENOMEDIUM, Direction::open, 152},
-                    MappingCase{EMEDIUMTYPE, Direction::open, 157},
-                    MappingCase{EIO, Direction::write, 160}, MappingCase{EPIPE, Direction::write, 160},
-                    MappingCase{EIO, Direction::read, 161}, MappingCase{EIO, Direction::open, 162},
-                    MappingCase{EIO, Direction::close, 162},
-                    MappingCase{EINVAL, Direction::read, 162},
-                    MappingCase{ENOMEM, Direction::open, 162}));
 
 }  // namespace
