@@ -2,10 +2,13 @@
 // file services fail on cue, or gives the device question an answer, and
 // checks the rules of the transfers, the close, the opens and IoResult by
 // their numbers.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <fstream>
@@ -66,7 +69,9 @@ TEST_F(TextFileFaults, FailedDeviceQuestionFailsTheOpenWithItsNumber) {
   EXPECT_EQ(file_.mode, rtl::mode::closed);
   EXPECT_EQ(fileBytes("output.txt"), "") << "created before the question was asked";
   ASSERT_EQ(host_.closedHandles().size(), 1u) << "the handle is released once";
+#if !defined(_WIN32)
   EXPECT_EQ(fcntl(host_.closedHandles()[0], F_GETFD), -1);
+#endif
 }
 
 TEST_F(TextFileFaults, FailedDeviceQuestionEndsTheRunAtTheCheckAfterTheOpen) {
@@ -299,6 +304,7 @@ TEST_F(TextFileFaults, DeviceBufferIsNotWrittenOutWhileAnErrorIsPending) {
   EXPECT_EQ(file_.position, 3) << "the bytes stay in the buffer";
 }
 
+#if !defined(_WIN32)
 // A FIFO is a character device: its reader gets each line when its
 // statement ends, and nothing before.
 TEST_F(TextFileFaults, OutputToAFifoIsReadLineByLine) {
@@ -322,5 +328,6 @@ TEST_F(TextFileFaults, OutputToAFifoIsReadLineByLine) {
   EXPECT_EQ(rtl::IoResult, 0);
   close(reader);
 }
+#endif
 
 }  // namespace
