@@ -142,7 +142,8 @@ void replaceAction(SavedAction& saved) {
     // A caller that started the run with the break ignored (a background
     // job) has taken the break key away from it: it stays ignored.
     if ((inherited.sa_flags & SA_SIGINFO) == 0 && inherited.sa_handler == SIG_IGN) return;
-    // No SA_RESTART: a call that waits returns EINTR when it is retried.
+    // Inside a host call the handler ends the run; no SA_RESTART, so that
+    // any other call it interrupts returns rather than waits on.
     action.sa_handler = onInterruptSignal;
   } else {
     action.sa_sigaction = onFloatingPointSignal;
