@@ -5,6 +5,7 @@
 #include "realtext.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "numtext.h"
 #include "rterror.h"
@@ -25,19 +26,80 @@ constexpr int printedDigits = 11;
 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-// Takes in the digits from `at` on, each by acc := acc * 10 + digit;
-// false when the accumulator leaves the range of the format.
-bool takeDigits(Real6& acc, const std::uint8_t* characters, std::size_t count, std::size_t& at) {
-  for (; at < count && isDigit(characters[at]); ++at) {
-    const RealResult tenfold = multiplyByTen(acc);
-    if (tenfold.failure != RealFailure::none) return false;
-    const RealResult sum = addReal(tenfold.value, integerToReal(characters[at] - '0'));
-    if (sum.failure != RealFailure::none) return false;
-    acc = sum.value;
+// The six bytes of an integer below 2^40, exactly.
+Real6 wholeToReal(std::uint64_t n) {
+  Real6 x{};
+  if (n == 0) return x;
+  const auto width = static_cast<int>(std::bit_width(n));  // 1 to 40
+  const std::uint64_t significand = n << (40 - width);
+  x.bytes[0] = static_cast<std::uint8_t>(128 + width);
+  for (std::size_t i = 1; i <= 5; ++i) {
+    x.bytes[i] = static_cast<std::uint8_t>(significand >> (8 * (i - 1)));
   }
-  return true;
+  x.bytes[5] &= static_cast<std::uint8_t>(~Real6::signBit);
+  return x;
 }
 
+// The accumulator of a token's digits, each taken in by
+// acc := addReal(multiplyByTen(acc), integerToReal(digit)).
+//
+// While acc holds an integer n with 10n + 9 below 2^40, neither step has
+// anything to round, since the format holds every integer below 2^40
+// exactly: multiplyByTen forms 10n exactly, and addReal takes the digit,
+// an integer, at or above the last place of 10n (a place worth 1 or less
+// below 2^40), so it drops no bit of it; the digit 0 leaves 10n as it is,
+// and for n = 0 the sum is the digit itself. So the accumulator keeps n as
+// an integer and forms the real from it once, when the digits end or the
+// next one could leave that range; from there on every digit is taken in
+// by the two steps.
+class DigitAccumulator {
+ public:
+  // Takes in the digits from `at` on; false when the accumulator leaves the
+  // range of the format.
+  bool takeDigits(const std::uint8_t* characters, std::size_t count, std::size_t& at) {
+    for (; at < count && isDigit(characters[at]); ++at) {
+      const auto digit = static_cast<std::uint8_t>(characters[at] - '0');
+      if (whole_ <= exactLimit) {
+        whole_ = whole_ * 10 + digit;
+      } else if (!takeByTheSteps(digit)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  Real6 value() const { return whole_ == bySteps ? acc_ : wholeToReal(whole_); }
+
+ private:
+  // n * 10 + 9 < 2^40 for every n up to this.
+  static constexpr std::uint64_t exactLimit = ((std::uint64_t{1} << 40) - 10) / 10;
+  // The integer, below 2^40, until the steps take over; then this mark,
+  // and the value is in acc_.
+  static constexpr std::uint64_t bySteps = ~std::uint64_t{0};
+
+  bool takeByTheSteps(std::uint8_t digit) {
+    if (whole_ != bySteps) {
+      acc_ = wholeToReal(whole_);
+      whole_ = bySteps;
+    }
+    const RealResult tenfold = multiplyByTen(acc_);
+    if (tenfold.failure != RealFailure::none) return false;
+    const RealResult sum = addReal(tenfold.value, integerToReal(digit));
+    if (sum.failure != RealFailure::none) return false;
+    acc_ = sum.value;
+    return true;
+  }
+
+  std::uint64_t whole_ = 0;
+  Real6 acc_{};
+};
+
+// Any count of fraction digits above this puts the decimal exponent below
+// the smallest a token may have, whatever its exponent part adds. The
+// count itself is a std::size_t like the token's length and cannot wrap;
+// the exponent takes at most one more than this, which fails as every
+// larger count does.
+constexpr std::size_t fractionDigitsThatCanPass = exponentPartLimit - smallestTokenExponent;
 
 }  // namespace
 
@@ -49,16 +111,17 @@ ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
 
   // Every digit before the exponent letter goes into one integer, the
   // point left out; the digits after the point count against the exponent.
-  Real6 acc{};
+  DigitAccumulator digits;
   const std::size_t integerStart = at;
-  if (!takeDigits(acc, characters, count, at)) return failure;
+  if (!digits.takeDigits(characters, count, at)) return failure;
   const bool integerDigits = at > integerStart;
-  std::int16_t exponent = 0;
+  std::int32_t exponent = 0;
   if (at < count && characters[at] == '.') {
     ++at;
     const std::size_t fractionStart = at;
-    if (!takeDigits(acc, characters, count, at)) return failure;
-    exponent = static_cast<std::int16_t>(-static_cast<std::int16_t>(at - fractionStart));
+    if (!digits.takeDigits(characters, count, at)) return failure;
+    const std::size_t fractionDigits = at - fractionStart;
+    exponent = -static_cast<std::int32_t>(std::min(fractionDigits, fractionDigitsThatCanPass + 1));
   } else if (!integerDigits) {
     return failure;
   }
@@ -70,18 +133,21 @@ ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
     if (power.failed || power.value < -exponentPartLimit || power.value > exponentPartLimit) {
       return failure;
     }
-    exponent = static_cast<std::int16_t>(exponent + power.value);
+    exponent += power.value;
     left = power.charactersLeft;
   }
+  // Outside these limits the scalings below fail, whatever the value.
+  if (exponent < smallestTokenExponent || exponent > largestTokenExponent) return failure;
 
   // One scaling reaches 10^-38 at the most; below 10^-36 two are made.
+  Real6 acc = digits.value();
   if (exponent < firstScaling) {
     const RealResult scaled = scaleByPowerOfTen(acc, firstScaling);
     if (scaled.failure != RealFailure::none) return failure;
     acc = scaled.value;
-    exponent = static_cast<std::int16_t>(exponent - firstScaling);
+    exponent -= firstScaling;
   }
-  const RealResult scaled = scaleByPowerOfTen(acc, exponent);
+  const RealResult scaled = scaleByPowerOfTen(acc, static_cast<std::int16_t>(exponent));
   if (scaled.failure != RealFailure::none) return failure;
   acc = scaled.value;
 

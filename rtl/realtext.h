@@ -25,6 +25,12 @@ inline constexpr std::int16_t largestTokenExponent = 38;
 // Builds the value digit by digit with the six-byte arithmetic (each digit
 // by multiplyByTen and addReal), then applies the decimal exponent by one
 // or two scalings. The value is zero after a failure.
+//
+// Any count of characters is taken, not only the 64 of a token that
+// readReal passes: the digits after the point are counted in std::size_t,
+// which no count of characters can wrap, so every count means what it
+// says. More than 137 of them put the decimal exponent below -74 whatever
+// the exponent part adds, and the parse fails.
 ParsedReal parseReal(const std::uint8_t* characters, std::size_t count);
 
 // One real from the file; zero at the end of the data, zero and IoResult

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "numtext.h"
 #include "rterror.h"
 #include "shorttext.h"
 #include "text_fixture.h"
@@ -363,6 +365,227 @@ TEST(ParseReal, ReportsTheCharactersLeftAfterTheScan) {
   EXPECT_EQ(parseText("1e5x7").charactersLeft, 2u);
   EXPECT_EQ(parseText("12").charactersLeft, 0u);
   EXPECT_TRUE(parseText("").failed);
+}
+
+TEST(ParseReal, CountsEveryFractionDigitWithoutWrapping) {
+  // 65535 and 65536 fraction digits: the decimal exponent is far below -74.
+  EXPECT_TRUE(parseText("0." + zeros(65534) + "1").failed);
+  EXPECT_TRUE(parseText("0." + zeros(65535) + "1").failed);
+  EXPECT_TRUE(parseText("1." + zeros(65536)).failed);
+  EXPECT_TRUE(parseText("0." + zeros(65534) + "1e63").failed);
+  // The last count that an exponent part can bring back to -74, and the first beyond.
+  EXPECT_EQ(realOf("0." + zeros(137) + "e63"), Real6{});
+  EXPECT_TRUE(parseText("0." + zeros(138) + "e63").failed);
+  // Digits before the point are not counted at all.
+  EXPECT_EQ(realOf(zeros(70000) + "1.5"), hexReal("81 00 00 00 00 40"));
+}
+
+// ---------------------------------------------------------------------------
+// The reader against its steps.
+// ---------------------------------------------------------------------------
+
+// A power of ten as the scaling forms it: 10^(4k) from the table, then
+// multiplied by ten once for each further place.
+Real6 powerByTheSteps(int places) {
+  Real6 power = rtl::powerTable[static_cast<std::size_t>(places / 4)];
+  for (int i = 0; i < places % 4; ++i) power = rtl::multiplyByTen(power).value;
+  return power;
+}
+
+rtl::RealResult scaleByTheSteps(const Real6& x, int n) {
+  if (n < -38 || n > 38) return {Real6{}, rtl::RealFailure::outOfRange};
+  const Real6 power = powerByTheSteps(n < 0 ? -n : n);
+  return n >= 0 ? rtl::multiplyReal(x, power) : rtl::divideReal(x, power);
+}
+
+// The reader's rules one step after the other, with nothing taken short:
+// every digit by multiplyByTen and addReal, the exponent by one or two
+// scalings. The reference for the reader, which takes the leading digits
+// into an integer instead.
+rtl::ParsedReal parseByTheSteps(const std::string& token) {
+  constexpr rtl::ParsedReal failure{Real6{}, true, 0};
+  const auto* c = reinterpret_cast<const std::uint8_t*>(token.data());
+  const std::size_t count = token.size();
+  if (count == 0) return failure;
+  std::size_t at = 0;
+  bool minus = false;
+  if (c[at] == '+' || c[at] == '-') minus = c[at++] == '-';
+  Real6 acc{};
+  const auto takeDigits = [&] {
+    std::int64_t taken = 0;
+    for (; at < count && c[at] >= '0' && c[at] <= '9'; ++at, ++taken) {
+      const rtl::RealResult tenfold = rtl::multiplyByTen(acc);
+      if (tenfold.failure != rtl::RealFailure::none) return std::int64_t{-1};
+      const rtl::RealResult sum = rtl::addReal(tenfold.value, rtl::integerToReal(c[at] - '0'));
+      if (sum.failure != rtl::RealFailure::none) return std::int64_t{-1};
+      acc = sum.value;
+    }
+    return taken;
+  };
+  const std::int64_t integerDigits = takeDigits();
+  if (integerDigits < 0) return failure;
+  std::int64_t e = 0;
+  if (integerDigits > 0 && (at == count || c[at] != '.')) {
+    e = 0;
+  } else {
+    if (at == count || c[at] != '.') return failure;
+    ++at;
+    const std::int64_t fractionDigits = takeDigits();
+    if (fractionDigits < 0) return failure;
+    e = -fractionDigits;
+  }
+  std::size_t left = count - at;
+  if (at < count && (c[at] == 'E' || c[at] == 'e')) {
+    ++at;
+    const rtl::ParsedInteger x = rtl::parseInteger(c + at, count - at);
+    if (x.failed || x.value < -63 || x.value > 63) return failure;
+    e += x.value;
+    left = x.charactersLeft;
+  }
+  if (e < -36) {
+    const rtl::RealResult scaled = scaleByTheSteps(acc, -36);
+    if (scaled.failure != rtl::RealFailure::none) return failure;
+    acc = scaled.value;
+    e += 36;
+  }
+  const rtl::RealResult scaled =
+      scaleByTheSteps(acc, static_cast<int>(std::clamp<std::int64_t>(e, -1000, 1000)));
+  if (scaled.failure != rtl::RealFailure::none) return failure;
+  acc = scaled.value;
+  if (minus && acc.bytes[0] != 0) acc.bytes[5] ^= 0x80;
+  return {acc, false, left};
+}
+
+// Compares the reader with its steps on one token; false on a mismatch,
+// after reporting it.
+bool readsAsItsSteps(const std::string& token) {
+  const rtl::ParsedReal got = parseText(token);
+  const rtl::ParsedReal expected = parseByTheSteps(token);
+  const bool same = got.failed == expected.failed &&
+                    got.charactersLeft == expected.charactersLeft &&
+                    (got.failed || got.value == expected.value);
+  if (!same) {
+    ADD_FAILURE() << token << ": got " << (got.failed ? "failure" : testing::PrintToString(got.value))
+                  << " left " << got.charactersLeft << ", expected "
+                  << (expected.failed ? "failure" : testing::PrintToString(expected.value))
+                  << " left " << expected.charactersLeft;
+  }
+  return same;
+}
+
+// Random tokens of a given shape from a fixed seed.
+class TokenMaker {
+ public:
+  explicit TokenMaker(std::uint64_t seed) : random_(seed) {}
+
+  std::uint64_t below(std::uint64_t limit) { return random_() % limit; }
+
+  // `count` digits: uniform, or with runs of zeros or nines, or leading zeros.
+  std::string digits(std::size_t count) {
+    std::string text;
+    const std::uint64_t kind = below(4);
+    for (std::size_t i = 0; i < count; ++i) {
+      char digit = static_cast<char>('0' + below(10));
+      if (kind == 1 && below(2) == 0) digit = '0';
+      if (kind == 2 && below(2) == 0) digit = '9';
+      if (kind == 3 && i < count / 2) digit = '0';
+      text += digit;
+    }
+    return text;
+  }
+
+  // The digits with a point at any place or none, a sign or none, and the
+  // exponent part x (none when x is absent), in decimal or hexadecimal.
+  std::string token(const std::string& digits, bool withExponent, int x) {
+    std::string text = std::array<const char*, 3>{"", "-", "+"}[below(3)];
+    const std::size_t point = static_cast<std::size_t>(below(digits.size() + 2));
+    text += point > digits.size() ? digits : digits.substr(0, point) + "." + digits.substr(point);
+    if (withExponent) {
+      text += below(2) == 0 ? "e" : "E";
+      const int magnitude = x < 0 ? -x : x;
+      text += x < 0 ? "-" : below(2) == 0 ? "+" : "";
+      if (below(4) == 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "$%X", static_cast<unsigned>(magnitude));
+        text += hex;
+      } else {
+        text += std::to_string(magnitude);
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::mt19937_64 random_;
+};
+
+TEST(ReadProperty, EveryDigitCountAndExponentReadsAsItsSteps) {
+  // Up to 70 digits, past the 64 bytes of a token; every exponent part from
+  // -64 to 64, 63 being the last accepted either way, and none.
+  TokenMaker maker(0xD161);
+  int mismatches = 0;
+  for (std::size_t count = 1; count <= 70; ++count) {
+    for (int x = -65; x <= 64; ++x) {
+      for (int draw = 0; draw < 10; ++draw) {
+        const std::string token = maker.token(maker.digits(count), x != -65, x);
+        if (!readsAsItsSteps(token) && ++mismatches == 10) return;
+      }
+    }
+  }
+}
+
+TEST(ReadProperty, DigitsAroundTheLargestExactIntegerReadAsTheirSteps) {
+  // Below 2^40 - 9 ten times the value read so far and the next digit stay
+  // exact: the reader takes over from its integer there. Prefixes on either
+  // side of that place and of 2^40 itself, each with every next digit, a
+  // few more digits, the point at every place and a few exponents.
+  const std::uint64_t twoTo40 = std::uint64_t{1} << 40;
+  std::vector<std::uint64_t> prefixes;
+  for (std::uint64_t n = (twoTo40 - 10) / 10 - 4; n <= (twoTo40 - 10) / 10 + 4; ++n) {
+    prefixes.push_back(n);
+  }
+  for (std::uint64_t n = twoTo40 - 12; n <= twoTo40 + 12; ++n) prefixes.push_back(n);
+  TokenMaker maker(0x2E40);
+  int mismatches = 0;
+  for (const std::uint64_t prefix : prefixes) {
+    for (char next = '0'; next <= '9'; ++next) {
+      for (std::size_t more = 0; more <= 3; ++more) {
+        const std::string digits =
+            (maker.below(4) == 0 ? "00" : "") + std::to_string(prefix) + next + maker.digits(more);
+        for (std::size_t point = 0; point <= digits.size() + 1; ++point) {
+          std::string token = digits;
+          if (point <= digits.size()) token.insert(point, ".");
+          for (const char* exponent : {"", "e-20", "e0", "e20", "e-63"}) {
+            if (!readsAsItsSteps(token + exponent) && ++mismatches == 10) return;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ReadProperty, AnyBytesReadAsTheirSteps) {
+  // Tokens of the characters that matter to the syntax, of any length up
+  // to 70: malformed ones fail alike and report the same characters left.
+  constexpr char alphabet[] = "0123456789000999..+-eE$aAx";
+  std::mt19937_64 random(0xA11);
+  int mismatches = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string token(random() % 71, ' ');
+    for (char& c : token) c = alphabet[random() % (sizeof alphabet - 1)];
+    if (!readsAsItsSteps(token) && ++mismatches == 10) return;
+  }
+}
+
+TEST(ReadProperty, ThePowersOfTheScalingAreThoseOfItsSteps) {
+  for (int n = -38; n <= 38; ++n) {
+    for (const char* value : {"81 00 00 00 00 00", "A8 FF FF FF FF 7F", "79 71 3D 0A D7 A3"}) {
+      const rtl::RealResult scaled = rtl::scaleByPowerOfTen(hexReal(value), static_cast<std::int16_t>(n));
+      const rtl::RealResult expected = scaleByTheSteps(hexReal(value), n);
+      EXPECT_EQ(scaled.failure, expected.failure) << value << " 10^" << n;
+      EXPECT_EQ(scaled.value, expected.value) << value << " 10^" << n;
+    }
+  }
 }
 
 TEST_F(RealFiles, OnlyTheFirst64BytesOfATokenCount) {
