@@ -724,7 +724,15 @@ TEST_P(DigitsOfReals, ReadDigitsAndWrittenText) {
   EXPECT_EQ(closedOutput(), c.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedExamples, DigitsOfReals, testing::ValuesIn(digitsCases));
+INSTANTIATE_TEST_SUITE_P(WorkedExamples, DigitsOfReals, testing::ValuesIn(digitsCases),
+                         [](const auto& parameter) {
+                           // The decimal as a name: "-3.456" gives Minus3_456.
+                           std::string name;
+                           for (const char* c = parameter.param.decimal; *c != '\0'; ++c) {
+                             name += *c == '-' ? "Minus" : *c == '.' ? "_" : std::string(1, *c);
+                           }
+                           return name;
+                         });
 
 TEST(RealDigits, ZeroIsTwelveZerosWhateverItsOtherBytes) {
   const rtl::RealDigits digits = rtl::realDigits(hexReal("00 12 34 56 78 9A"));

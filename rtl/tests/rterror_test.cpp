@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReportCase{106, {0x0012, 0xFFFF}, "Runtime error 106 at 0012:FFFF.\r\n", 106},
                     ReportCase{202, {0xBEEF, 0x0A0B}, "Runtime error 202 at BEEF:0A0B.\r\n", 202},
                     // Only the low 8 bits of the number are printed and returned.
-                    ReportCase{300, {0x0000, 1}, "Runtime error 044 at 0000:0001.\r\n", 44}));
+                    ReportCase{300, {0x0000, 1}, "Runtime error 044 at 0000:0001.\r\n", 44}),
+    [](const auto& parameter) { return "Error" + std::to_string(parameter.param.number); });
 
 TEST(Halt, ProgramEndsSilentlyWithItsCode) {
   EXPECT_EQ(runToHalt([] { rtl::haltProgram(0); }).standardOutput, "");

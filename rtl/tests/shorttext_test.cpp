@@ -14,6 +14,27 @@ using rtl_testing::asString;
 
 rtl::Text255 textOf(const std::string& value) { return rtl_testing::fromString<255>(value); }
 
+// A string as part of a case name: letters and digits as they are, any
+// other byte as x and two hex digits, the empty string as Empty.
+std::string nameOf(const std::string& value) {
+  if (value.empty()) return "Empty";
+  std::string name;
+  for (const char c : value) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      name += c;
+    } else {
+      constexpr char hexDigits[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      name += {'x', hexDigits[byte >> 4], hexDigits[byte & 0xF]};
+    }
+  }
+  return name;
+}
+
+std::string numberName(int value) {
+  return (value < 0 ? "Minus" : "") + std::to_string(value < 0 ? -value : value);
+}
+
 struct CopyCase {
   std::string source;
   std::int16_t index;
@@ -35,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CopyCase{"abc", 3, 10, "c"}, CopyCase{"abc", 4, 1, ""},
                     CopyCase{"abc", 4, 0, ""}, CopyCase{"abc", 2, 0, ""},
                     CopyCase{"abc", 1, -1, ""}, CopyCase{"abc", INT16_MIN, INT16_MAX, "abc"},
-                    CopyCase{"", 1, 5, ""}, CopyCase{"", 0, 0, ""}, CopyCase{"", -1, -1, ""}));
+                    CopyCase{"", 1, 5, ""}, CopyCase{"", 0, 0, ""}, CopyCase{"", -1, -1, ""}),
+    [](const auto& parameter) {
+      const CopyCase& c = parameter.param;
+      return nameOf(c.source) + "From" + numberName(c.index) + "Count" + numberName(c.count);
+    });
 
 struct FindCase {
   std::string pattern;
@@ -56,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{"abcd", "abc", 0}, FindCase{"XY", "XXXY", 3},
                     FindCase{"p", "PPP", 0}, FindCase{"PP", "TPPTPP", 2},
                     FindCase{"abc", "abc", 1}, FindCase{"c", "abc", 3},
-                    FindCase{std::string("\0", 1), std::string("a\0", 2), 2}));
+                    FindCase{std::string("\0", 1), std::string("a\0", 2), 2}),
+    [](const auto& parameter) {
+      return nameOf(parameter.param.pattern) + "In" + nameOf(parameter.param.text);
+    });
 
 TEST(Concat, CutsAt255KeepingTheBeginning) {
   rtl::Text255 temporary = rtl::loadText(textOf(std::string(100, 'a')));
