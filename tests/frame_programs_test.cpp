@@ -22,7 +22,6 @@ namespace {
 using testing_support::reportPrefix;
 using testing_support::RunOptions;
 using testing_support::Sandbox;
-using testing_support::unprivilegedUser;
 
 // Every program, with an input it reads without complaint.
 struct Program {
@@ -202,14 +201,14 @@ const FaultCase faultCases[] = {
        s.write("input.txt", input);
        s.write("output.txt", "old");
        std::filesystem::permissions(s.path("output.txt"), readOnly);
-       options.user = unprivilegedUser;
+       options.withoutPrivileges = true;
      },
      5, "old"},
     {"OutputIsADirectory",
      [](const Sandbox& s, RunOptions& options, const char* input) {
        s.write("input.txt", input);
        std::filesystem::create_directory(s.path("output.txt"));
-       options.user = unprivilegedUser;
+       options.withoutPrivileges = true;
      },
      5, std::nullopt, true},
     {"OutputInMissingDirectory",

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -102,10 +103,63 @@ bool Sandbox::exists(std::string_view name) const {
   return std::filesystem::exists(std::filesystem::symlink_status(path(name), ignored));
 }
 
+namespace {
+
+// The environment of a run: the suite's own, without any preload or probe
+// setting of its own, and with the probe's when the run has one.
+std::vector<std::string> runEnvironment(bool probing, const RunOptions& options,
+                                        const std::string& heapReport,
+                                        const std::string& callLog) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view setting(*entry);
+    if (setting.starts_with("LD_PRELOAD=") || setting.starts_with("PROBE_")) continue;
+    environment.emplace_back(setting);
+  }
+  if (probing) {
+#if defined(BATCHSIX_SANITIZER_RUNTIME)
+    // The sanitizer's run-time library must come first of all.
+    environment.push_back("LD_PRELOAD=" BATCHSIX_SANITIZER_RUNTIME ":" BATCHSIX_CALL_PROBE);
+#else
+    environment.push_back("LD_PRELOAD=" BATCHSIX_CALL_PROBE);
+#endif
+    environment.push_back("PROBE_HEAP_REPORT=" + heapReport);
+    environment.push_back("PROBE_CALL_LOG=" + callLog);
+    if (!options.faults.empty()) environment.push_back("PROBE_FAULTS=" + options.faults);
+  }
+  return environment;
+}
+
+// Fills the pipe until it takes no more, and gives the count of bytes.
+std::size_t fillPipe(int writeEnd) {
+  const int flags = fcntl(writeEnd, F_GETFL);
+  fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK);
+  const std::string filler(4096, '#');
+  std::size_t filled = 0;
+  for (;;) {
+    const ssize_t put = ::write(writeEnd, filler.data(), filler.size());
+    if (put > 0) {
+      filled += static_cast<std::size_t>(put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  // The program's writes must wait, not fail.
+  fcntl(writeEnd, F_SETFL, flags);
+  return filled;
+}
+
+}  // namespace
+
+bool runsAsRoot() { return geteuid() == 0; }
+
 RunResult Sandbox::run(std::string_view program, const RunOptions& options) const {
-  std::string binary =
-      (options.probeCalls ? preloadProgramPath(program) : programPath(program)).string();
-  if (options.user) {
+  const bool probing = options.probeCalls || !options.faults.empty();
+  std::string binary = (probing ? preloadProgramPath(program) : programPath(program)).string();
+  const bool dropPrivileges = options.withoutPrivileges && runsAsRoot();
+  if (dropPrivileges) {
     // A copy the other user can surely execute, whatever the checkout's permissions.
     const auto copy = path(".programs") / program;
     std::filesystem::create_directories(copy.parent_path());
@@ -114,55 +168,87 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
     binary = copy.string();
   }
   const std::string heapReport = path(".heap-report").string();
-  const std::string transferLog = path(".transfer-log").string();
+  const std::string callLog = path(".call-log").string();
+  // Everything the child needs is made before the fork: the child of a
+  // process with threads may only make system calls.
+  const std::vector<std::string> environment =
+      runEnvironment(probing, options, heapReport, callLog);
+  std::vector<char*> environmentPointers;
+  for (const std::string& setting : environment) {
+    environmentPointers.push_back(const_cast<char*>(setting.c_str()));
+  }
+  environmentPointers.push_back(nullptr);
+  char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
+  const std::string directory = directory_.string();
+
   int output[2];
-  if (pipe(output) != 0) throw std::system_error(errno, std::generic_category());
+  int errors[2];
+  if (pipe2(output, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+  if (pipe2(errors, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
+  const std::size_t filler = options.fullStandardOutput ? fillPipe(output[1]) : 0;
 
   const pid_t child = fork();
   if (child < 0) throw std::system_error(errno, std::generic_category());
   if (child == 0) {
     dup2(output[1], STDOUT_FILENO);
-    close(output[0]);
-    close(output[1]);
+    dup2(errors[1], STDERR_FILENO);
     const int nothing = open("/dev/null", O_RDONLY);
     dup2(nothing, STDIN_FILENO);
-    close(nothing);
-    if (chdir(directory_.c_str()) != 0) failInChild("chdir");
-    if (options.probeCalls) {
-      setenv("LD_PRELOAD", BATCHSIX_CALL_PROBE, 1);
-      setenv("PROBE_HEAP_REPORT", heapReport.c_str(), 1);
-      setenv("PROBE_TRANSFER_LOG", transferLog.c_str(), 1);
-    }
+    if (chdir(directory.c_str()) != 0) failInChild("chdir");
     if (options.fileSizeLimit) limit(RLIMIT_FSIZE, *options.fileSizeLimit);
-    if (options.user) {
-      if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0) {
+    if (dropPrivileges) {
+      if (setgroups(0, nullptr) != 0 || setgid(unprivilegedUser) != 0 ||
+          setuid(unprivilegedUser) != 0) {
         failInChild("setuid");
       }
     }
     // Close every descriptor but the standard three, then apply the limit.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (options.openFileLimit) limit(RLIMIT_NOFILE, *options.openFileLimit);
-    char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-    execv(binary.c_str(), argv);
-    failInChild("execv");
+    execve(binary.c_str(), argv, environmentPointers.data());
+    failInChild("execve");
   }
 
   close(output[1]);
+  close(errors[1]);
   std::thread interrupter;
   if (options.interruptWhenBlocked) {
-    interrupter = std::thread([child, binary] { interruptWhenBlocked(child, binary); });
-  }
-  RunResult result;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t got = ::read(output[0], chunk, sizeof chunk);
-    if (got > 0) {
-      result.standardOutput.append(chunk, static_cast<std::size_t>(got));
-    } else if (got == 0 || errno != EINTR) {
-      break;
+    if (options.fullStandardOutput) {
+      // The program waits on the full pipe until the break has been sent
+      // and has had time to take effect.
+      interruptWhenBlocked(child, binary);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } else {
+      interrupter = std::thread([child, binary] { interruptWhenBlocked(child, binary); });
     }
   }
-  close(output[0]);
+  RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  pollfd streams[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+  std::string* texts[2] = {&result.standardOutput, &result.standardError};
+  int streamsOpen = 2;
+  while (streamsOpen > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 && !result.hung) {
+      kill(child, SIGKILL);
+      result.hung = true;
+    }
+    const int ready = poll(streams, 2, result.hung ? -1 : static_cast<int>(left.count()) + 1);
+    if (ready < 0 && errno != EINTR) break;
+    for (int k = 0; k < 2; ++k) {
+      if (streams[k].fd < 0 || streams[k].revents == 0) continue;
+      char chunk[4096];
+      const ssize_t got = ::read(streams[k].fd, chunk, sizeof chunk);
+      if (got > 0) {
+        texts[k]->append(chunk, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(streams[k].fd);
+        streams[k].fd = -1;
+        --streamsOpen;
+      }
+    }
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
@@ -172,16 +258,27 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
-  if (options.probeCalls) {
+  if (filler > 0) {
+    if (result.standardOutput.size() >= filler &&
+        result.standardOutput.find_first_not_of('#') >= filler) {
+      result.standardOutput.erase(0, filler);
+    } else {
+      result.standardOutput = "(the filler of the pipe was lost)";
+    }
+  }
+  if (probing) {
     result.usedHeap = std::filesystem::exists(heapReport);
-    std::ifstream log(transferLog);
-    Transfer transfer{};
-    while (log >> transfer.direction >> transfer.requested >> transfer.result) {
-      result.transfers.push_back(transfer);
+    std::ifstream log(callLog);
+    HostCall call{};
+    while (log >> call.kind >> call.file >> call.requested >> call.result) {
+      result.calls.push_back(call);
+      if (call.kind == 'r' || call.kind == 'w') {
+        result.transfers.push_back({call.kind, call.requested, call.result});
+      }
     }
     std::error_code ignored;
     std::filesystem::remove(heapReport, ignored);
-    std::filesystem::remove(transferLog, ignored);
+    std::filesystem::remove(callLog, ignored);
   }
   return result;
 }

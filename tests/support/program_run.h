@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,11 +14,21 @@
 namespace testing_support {
 
 struct RunOptions {
-  std::optional<uid_t> user;                // run as this unprivileged uid (and its gid)
+  // Run without the privilege to override file permissions: as root, as
+  // the unprivileged user below; any other user has no such privilege.
+  bool withoutPrivileges = false;
   std::optional<unsigned> openFileLimit;    // ulimit -n
   std::optional<unsigned> fileSizeLimit;    // ulimit -f, in bytes
   bool interruptWhenBlocked = false;  // send SIGINT once the program waits in a host call
-  bool probeCalls = false;  // note heap use and the transfers of the program's own files
+  // Standard output a pipe that is full before the program starts and is
+  // read only after the break of interruptWhenBlocked has been sent.
+  bool fullStandardOutput = false;
+  bool probeCalls = false;  // note heap use and the host calls on the program's own files
+  // Faults that the probe makes on the program's own files (implies
+  // probeCalls): "index:fault,...", see call_probe.cpp.
+  std::string faults;
+  // A run that has not ended by then is killed and counts as hung.
+  std::chrono::milliseconds timeout{60000};
 };
 
 // One read or write of the program's own files, as the host saw it.
@@ -30,23 +39,38 @@ struct Transfer {
   friend bool operator==(const Transfer&, const Transfer&) = default;
 };
 
+// One host call on the program's own files, as the probe saw it.
+struct HostCall {
+  char kind;              // 'o' open, 's' status, 'r' read, 'w' write, 'c' close
+  std::string file;       // the name the file was opened by
+  std::size_t requested;  // bytes asked for by a read or write
+  long result;            // bytes moved, the handle, 0, or -1
+  friend bool operator==(const HostCall&, const HostCall&) = default;
+};
+
 struct RunResult {
   int exitCode = -1;        // -1 when the process ended by a signal
   int signal = 0;           // the signal that ended it, 0 otherwise
+  bool hung = false;        // killed when its time was up
   std::string standardOutput;
-  bool usedHeap = false;           // with probeCalls: main allocated on the heap
-  std::vector<Transfer> transfers;  // with probeCalls: in the order made
+  std::string standardError;
+  bool usedHeap = false;            // with probeCalls: main allocated on the heap
+  std::vector<Transfer> transfers;  // with probeCalls: reads and writes, in the order made
+  std::vector<HostCall> calls;      // with probeCalls: every call, in the order made
 };
 
 // The user nobody: a uid without privileges, so that access checks are real
 // when the suite runs as root.
-inline constexpr uid_t unprivilegedUser = 65534;
+inline constexpr unsigned unprivilegedUser = 65534;
+
+// True when the suite runs with the privilege to override file permissions.
+bool runsAsRoot();
 
 // The path of a program built with the suite.
 std::filesystem::path programPath(std::string_view name);
-
 // The path of its dynamically linked copy, for runs that preload a probe or
-// an injector (a statically linked program ignores LD_PRELOAD).
+// an injector (a statically linked program ignores LD_PRELOAD); every run
+// with a probe or faults uses it.
 std::filesystem::path preloadProgramPath(std::string_view name);
 
 // A fresh temporary directory, removed with everything in it at the end.
