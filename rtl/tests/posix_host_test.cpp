@@ -165,7 +165,13 @@ void PrintTo(const MappingCase& c, std::ostream* out) {
   *out << "errno " << c.hostError << " direction " << static_cast<int>(c.direction);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostErrors, testing::ValuesIn(mappingCases));
+std::string mappingName(const MappingCase& c) {
+  constexpr const char* directions[] = {"Open", "Read", "Write", "Close"};
+  return "HostError" + std::to_string(c.hostError) + directions[static_cast<int>(c.direction)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostErrors, testing::ValuesIn(mappingCases),
+                         [](const auto& parameter) { return mappingName(parameter.param); });
 
 TEST(HostSignals, ClosedPipeComesBackAsWriteFault) {
   const auto halted = runToHalt([] {
