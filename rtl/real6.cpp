@@ -452,40 +452,40 @@ RealResult scaleByPowerOfTen(const Real6& x, std::int16_t n) {
 namespace checked {
 namespace {
 
-Real6 valueOrHalt(const RealResult& result, const std::source_location& where) {
+Real6 valueOrHalt(const RealResult& result, Location where) {
   if (result.failure != RealFailure::none) RunError(error::realOverflow, where);
   return result.value;
 }
 
-std::int32_t integerOrHalt(const IntegerResult& result, const std::source_location& where) {
+std::int32_t integerOrHalt(const IntegerResult& result, Location where) {
   if (result.failure != RealFailure::none) RunError(error::realOutOfRange, where);
   return result.value;
 }
 
 }  // namespace
 
-Real6 addReal(const Real6& x, const Real6& y, const std::source_location& where) {
+Real6 addReal(const Real6& x, const Real6& y, Location where) {
   return valueOrHalt(rtl::addReal(x, y), where);
 }
 
-Real6 subtractReal(const Real6& x, const Real6& y, const std::source_location& where) {
+Real6 subtractReal(const Real6& x, const Real6& y, Location where) {
   return valueOrHalt(rtl::subtractReal(x, y), where);
 }
 
-Real6 multiplyReal(const Real6& x, const Real6& y, const std::source_location& where) {
+Real6 multiplyReal(const Real6& x, const Real6& y, Location where) {
   return valueOrHalt(rtl::multiplyReal(x, y), where);
 }
 
-Real6 divideReal(const Real6& x, const Real6& y, const std::source_location& where) {
+Real6 divideReal(const Real6& x, const Real6& y, Location where) {
   if (y.bytes[0] == 0) RunError(error::divisionByZero, where);
   return valueOrHalt(rtl::divideReal(x, y), where);
 }
 
-std::int32_t truncateReal(const Real6& x, const std::source_location& where) {
+std::int32_t truncateReal(const Real6& x, Location where) {
   return integerOrHalt(rtl::truncateReal(x), where);
 }
 
-std::int32_t roundReal(const Real6& x, const std::source_location& where) {
+std::int32_t roundReal(const Real6& x, Location where) {
   return integerOrHalt(rtl::roundReal(x), where);
 }
 

@@ -5,7 +5,8 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
+
+#include "rterror.h"
 
 namespace rtl {
 
@@ -80,17 +81,17 @@ extern const std::array<Real6, 10> powerTable;
 // at the program's call.
 namespace checked {
 Real6 addReal(const Real6& x, const Real6& y,
-              const std::source_location& where = std::source_location::current());
+              Location where = Location::here());
 Real6 subtractReal(const Real6& x, const Real6& y,
-                   const std::source_location& where = std::source_location::current());
+                   Location where = Location::here());
 Real6 multiplyReal(const Real6& x, const Real6& y,
-                   const std::source_location& where = std::source_location::current());
+                   Location where = Location::here());
 Real6 divideReal(const Real6& x, const Real6& y,
-                 const std::source_location& where = std::source_location::current());
+                 Location where = Location::here());
 std::int32_t truncateReal(const Real6& x,
-                          const std::source_location& where = std::source_location::current());
+                          Location where = Location::here());
 std::int32_t roundReal(const Real6& x,
-                       const std::source_location& where = std::source_location::current());
+                       Location where = Location::here());
 }  // namespace checked
 
 }  // namespace rtl

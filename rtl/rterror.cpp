@@ -3,7 +3,6 @@
 #include "rterror.h"
 
 #include <csignal>
-#include <string_view>
 
 #include "platform.h"
 #include "textfile.h"
@@ -13,38 +12,6 @@ namespace rtl {
 std::int16_t IoResult = 0;
 
 namespace {
-
-// ---------------------------------------------------------------------------
-// Locations. Each source file that holds routines of the programs has a
-// fixed number, its segment; a program's own main file is segment 0000.
-// ---------------------------------------------------------------------------
-
-struct SourceUnit {
-  std::string_view path;  // the end of the file's path
-  std::uint16_t segment;
-};
-
-constexpr SourceUnit sourceUnits[] = {
-    {"pairs/countpairs.cpp", 0x0001},
-    {"peaks/peaks.cpp", 0x0002},
-    {"rects/rects.cpp", 0x0003},
-    {"rtl/rterror.cpp", 0x0010},
-    {"rtl/textfile.cpp", 0x0011},
-    {"rtl/numtext.cpp", 0x0012},
-    {"rtl/shorttext.cpp", 0x0013},
-    {"rtl/real6.cpp", 0x0014},
-    {"rtl/realtext.cpp", 0x0015},
-};
-
-std::uint16_t segmentOf(std::string_view path) {
-  for (const SourceUnit& unit : sourceUnits) {
-    if (path.size() >= unit.path.size() &&
-        path.substr(path.size() - unit.path.size()) == unit.path) {
-      return unit.segment;
-    }
-  }
-  return 0x0000;
-}
 
 // ---------------------------------------------------------------------------
 // The halt path.
@@ -113,10 +80,6 @@ constexpr std::uint16_t stackReserve = 512;
 
 }  // namespace
 
-Location Location::of(const std::source_location& where) {
-  return {segmentOf(where.file_name()), static_cast<std::uint16_t>(where.line())};
-}
-
 void startRuntime() {
   host::armHandlers({onBreak, onDivisionFault});
   host::openStandardHandles();
@@ -131,24 +94,20 @@ void haltProgram(std::uint16_t exitCode) { halt(exitCode, Location{}); }
 
 void RunError(std::uint16_t errorNumber, Location where) { halt(errorNumber, where); }
 
-void RunError(std::uint16_t errorNumber, const std::source_location& where) {
-  halt(errorNumber, Location::of(where));
-}
-
-void checkIo(const std::source_location& where) {
+void checkIo(Location where) {
   if (IoResult != 0) RunError(static_cast<std::uint16_t>(IoResult), where);
 }
 
 std::uint16_t freeStack() { return stackFree; }
 
-void checkStack(std::uint16_t localBytes, const std::source_location& where) {
+void checkStack(std::uint16_t localBytes, Location where) {
   const std::uint32_t need = std::uint32_t{localBytes} + stackReserve;
   const std::uint16_t freeAtCheck =
       stackFree > frame::checkCall ? static_cast<std::uint16_t>(stackFree - frame::checkCall) : 0;
   if (need > 0xFFFF || need >= freeAtCheck) RunError(error::stackOverflow, where);
 }
 
-StackFrame checkStack(const FrameLayout& layout, const std::source_location& where) {
+StackFrame checkStack(const FrameLayout& layout, Location where) {
   const std::uint32_t placed =
       std::uint32_t{layout.parameterBytes} + layout.returnAddressBytes + layout.linkBytes;
   // Whatever does not fit leaves no free stack, and the check fails.

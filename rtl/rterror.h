@@ -3,19 +3,30 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+
+// The segment of the source unit being compiled. Each unit of a program
+// that reports locations carries its own number, set by the build (the
+// CMake function program_family gives a family's shared unit its number);
+// a unit without one, such as a program's main file, is segment 0000.
+#ifndef RTL_UNIT_SEGMENT
+#define RTL_UNIT_SEGMENT 0x0000
+#endif
 
 namespace rtl {
 
 // The place in a program at which an error was detected: a pair of 16-bit
-// values printed as "SSSS:OOOO" in the report. The segment is the number of
-// the source file (see the unit table in rterror.cpp; a program's own main
-// file is 0000), the offset the line of the call. 0:0 means "no location".
+// values printed as "SSSS:OOOO" in the report, the segment of the calling
+// unit and the line of the call. 0:0 means "no location".
 struct Location {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 
-  static Location of(const std::source_location& where);
+  // The location of the call that this stands in: as a default argument,
+  // the calling unit's segment and the line of the call.
+  static constexpr Location here(std::uint16_t segment = RTL_UNIT_SEGMENT,
+                                 std::uint32_t line = __builtin_LINE()) {
+    return {segment, static_cast<std::uint16_t>(line)};
+  }
   friend bool operator==(const Location&, const Location&) = default;
 };
 
@@ -50,12 +61,10 @@ void startRuntime();
 
 // Ends the run with the report "Runtime error NNN at SSSS:OOOO." and the
 // error number as exit code.
-[[noreturn]] void RunError(std::uint16_t errorNumber, Location where);
-[[noreturn]] void RunError(std::uint16_t errorNumber,
-                           const std::source_location& where = std::source_location::current());
+[[noreturn]] void RunError(std::uint16_t errorNumber, Location where = Location::here());
 
 // Ends the run through RunError with IoResult when an I/O error is pending.
-void checkIo(const std::source_location& where = std::source_location::current());
+void checkIo(Location where = Location::here());
 
 // ---------------------------------------------------------------------------
 // The stack.
@@ -105,8 +114,7 @@ std::uint16_t freeStack();
 // The rule of the check: passes exactly when localBytes + 512 fits in 16
 // bits and is smaller than the free stack at the moment of the check
 // (the check call's return address already counted). Fails with 202.
-void checkStack(std::uint16_t localBytes,
-                const std::source_location& where = std::source_location::current());
+void checkStack(std::uint16_t localBytes, Location where = Location::here());
 
 // A routine's occupation of the stack, from its entry to its return.
 class [[nodiscard]] StackFrame {
@@ -124,7 +132,6 @@ class [[nodiscard]] StackFrame {
 // stack, checks that its locals fit, then reserves them. Every routine of
 // the programs opens with this call; the frame is released when the
 // returned object goes out of scope.
-StackFrame checkStack(const FrameLayout& layout,
-                      const std::source_location& where = std::source_location::current());
+StackFrame checkStack(const FrameLayout& layout, Location where = Location::here());
 
 }  // namespace rtl

@@ -108,7 +108,9 @@ TEST_P(RectMalformedInput, EndsWith106AndLeavesOutputUntouched) {
     sandbox.write("output.txt", "old");
     const auto run = sandbox.run(program);
     EXPECT_EQ(run.exitCode, 106) << program;
-    EXPECT_EQ(run.standardOutput.rfind(reportPrefix(106), 0), 0u) << run.standardOutput;
+    // Found by the check of the line's read statement in the shared code,
+    // segment 0003.
+    EXPECT_EQ(run.standardOutput.rfind(reportPrefix(106) + "0003:", 0), 0u) << run.standardOutput;
     EXPECT_EQ(sandbox.read("output.txt"), "old") << program;
   }
 }
@@ -130,7 +132,8 @@ TEST_P(RectAreaOverflow, EndsWith205AndLeavesOutputEmpty) {
   sandbox.write("output.txt", "old");
   const auto run = sandbox.run("rectarea");
   EXPECT_EQ(run.exitCode, 205);
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(205), 0), 0u) << run.standardOutput;
+  // At the call of the arithmetic in the program's own file, segment 0000.
+  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(205) + "0000:", 0), 0u) << run.standardOutput;
   // Created, so truncated, and nothing written to it.
   EXPECT_EQ(sandbox.read("output.txt"), "");
 }

@@ -1,0 +1,49 @@
+// A unit that carries its own segment number: the build compiles this file
+// with the number 0x0A05, as program_family does for a family's shared
+// code. Every operation that halts at its caller reports this unit's
+// segment and the line of the call.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "halt_capture.h"
+#include "real6.h"
+#include "rterror.h"
+
+namespace {
+
+struct CallerCase {
+  const char* name;
+  std::function<void()> call;
+  int errorNumber;
+  int line;
+};
+
+const rtl::Real6 largest{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}};
+
+// Each call stands on the line recorded beside it.
+const CallerCase callerCases[] = {
+    {"RunError", [] { rtl::RunError(106); }, 106, __LINE__},
+    {"CheckIo", [] { rtl::IoResult = 3; rtl::checkIo(); }, 3, __LINE__},
+    {"CheckStack", [] { rtl::checkStack(65535); }, 202, __LINE__},
+    {"CheckedArithmetic", [] { rtl::checked::addReal(largest, largest); }, 205, __LINE__},
+};
+
+class UnitSegment : public testing::TestWithParam<CallerCase> {};
+
+TEST_P(UnitSegment, IsTheCallingUnitsNumberWithTheLineOfTheCall) {
+  const CallerCase& c = GetParam();
+  char report[64];
+  std::snprintf(report, sizeof report, "Runtime error %03d at 0A05:%04X.\r\n", c.errorNumber,
+                c.line);
+  const auto halted = rtl_testing::runToHalt(c.call);
+  EXPECT_EQ(halted.standardOutput, report);
+  EXPECT_EQ(halted.exitCode, c.errorNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, UnitSegment, testing::ValuesIn(callerCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
