@@ -151,7 +151,7 @@ struct Working {
   // Shifts a non-zero W left until bit 47 is set, one exponent down for
   // each place.
   void normalise() {
-    const int places = std::countl_zero(w) - 16;
+    const int places = std::countl_zero(w) - std::countl_zero(topBit);
     w <<= places;
     exponent -= places;
   }

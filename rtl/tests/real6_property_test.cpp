@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "real6_reference.h"
@@ -186,7 +187,8 @@ void checkAgainstModel(std::uint64_t streamSeed, const char* name, BinaryOperati
   Operands operands(streamSeed);
   Mismatches mismatches;
   for (int i = 0; i < operandCount; ++i) {
-    const auto [x, y] = operands.pair(i);
+    Real6 x, y;  // named variables, which the checks' lambdas can capture
+    std::tie(x, y) = operands.pair(i);
     const RealResult result = operation(x, y);
     const RealResult expected = model(x, y);
     mismatches.check(sameResult(result, expected),
@@ -270,7 +272,8 @@ TEST(CompareProperties, MatchesTheNumericalOrder) {
                                         : Ordering::equal;
   };
   for (int i = 0; i < operandCount; ++i) {
-    const auto [x, y] = operands.pair(i);
+    Real6 x, y;  // named variables, which the checks' lambdas can capture
+    std::tie(x, y) = operands.pair(i);
     const Ordering order = rtl::compareReal(x, y);
     const Ordering expected = reference::compare(x, y);
     const auto what = [&] {
