@@ -61,7 +61,7 @@ std::uint64_t storageBits(const Real6& x) {
   }
 }
 
-Real6 fromStorageBits(std::uint64_t bits) {
+[[maybe_unused]] Real6 fromStorageBits(std::uint64_t bits) {  // used on big-endian hosts
   Real6 x;
   if constexpr (std::endian::native == std::endian::little) {
     const auto low = static_cast<std::uint32_t>(bits);
