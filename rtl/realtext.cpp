@@ -269,8 +269,10 @@ RealText formatReal(const Real6& x, std::int16_t p) {
 }
 
 void writeReal(TextFile& file, const Real6& x, std::int16_t width, std::int16_t decimals) {
-  // A negative count of decimals asks for exponent notation filling the
-  // width, with two significant digits at the least.
+  // The width is read as by every writer (see writeString in textfile.cpp):
+  // exactly, never wrapped to 16 bits. A negative count of decimals asks
+  // for exponent notation filling the width, with two significant digits
+  // at the least.
   int p = decimals;
   if (decimals < 0) p = std::min(6 - int{width}, -2);
   const RealText text = formatReal(x, static_cast<std::int16_t>(p));

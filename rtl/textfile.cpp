@@ -180,10 +180,16 @@ void skipLine(TextFile& file) {
   endStatement(file);
 }
 
+// Field widths, one reading for every writer (writeString, writeChar and
+// writeInteger here, writeReal in realtext.cpp): the width is the signed
+// 16-bit number it is, and everything computed from it is computed
+// exactly, never wrapped to 16 bits. A text of length L in a field of width
+// W gets W - L blanks in front when W > L and none otherwise, so a width of
+// L or less, 0 and every negative width included, writes the text alone;
+// writeReal's digits parameter 6 - W is exact in the same way.
 void detail::writeString(TextFile& file, TextView text, std::int16_t width) {
   if (!beginWrite(file)) return;
-  // The count of blanks is taken as a signed 16-bit value.
-  putBlanks(file, static_cast<std::int16_t>(width - text.length()));
+  putBlanks(file, width - text.length());
   for (std::uint8_t i = 0; i < text.length(); ++i) putChar(file, text.characters()[i]);
 }
 

@@ -842,6 +842,72 @@ TEST_F(RealFiles, WritingAFileOpenForReadingIs105) {
   EXPECT_EQ(rtl::IoResult, rtl::error::fileNotOpenForOutput);
 }
 
+// Field widths: every writer reads the width exactly, never wrapped to 16
+// bits, so that a width at or below the text's length, every negative one
+// included, adds no blank; the edges of the 16-bit range in each.
+struct WidthCase {
+  const char* writer;
+  void (*write)(rtl::TextFile&, std::int16_t width);
+  std::int16_t width;
+  std::size_t blanks;
+  std::string text;
+};
+
+void writeThreeLetters(rtl::TextFile& f, std::int16_t w) {
+  rtl::writeString(f, rtl_testing::fromString<255>("abc"), w);
+}
+void writeOneLetter(rtl::TextFile& f, std::int16_t w) { rtl::writeChar(f, 'x', w); }
+void writeMinusFive(rtl::TextFile& f, std::int16_t w) { rtl::writeInteger(f, -5, w); }
+void writeFixed(rtl::TextFile& f, std::int16_t w) { rtl::writeReal(f, realOf("2.5"), w, 2); }
+void writeExponent(rtl::TextFile& f, std::int16_t w) { rtl::writeReal(f, realOf("2.5"), w, -1); }
+
+const WidthCase widthCases[] = {
+    {"String", writeThreeLetters, -32768, 0, "abc"},
+    {"String", writeThreeLetters, -32767, 0, "abc"},
+    {"String", writeThreeLetters, 0, 0, "abc"},
+    {"String", writeThreeLetters, 1, 0, "abc"},
+    {"String", writeThreeLetters, 32767, 32764, "abc"},
+    {"Char", writeOneLetter, -32768, 0, "x"},
+    {"Char", writeOneLetter, -32767, 0, "x"},
+    {"Char", writeOneLetter, 0, 0, "x"},
+    {"Char", writeOneLetter, 1, 0, "x"},
+    {"Char", writeOneLetter, 32767, 32766, "x"},
+    {"Integer", writeMinusFive, -32768, 0, "-5"},
+    {"Integer", writeMinusFive, -32767, 0, "-5"},
+    {"Integer", writeMinusFive, 0, 0, "-5"},
+    {"Integer", writeMinusFive, 1, 0, "-5"},
+    {"Integer", writeMinusFive, 32767, 32765, "-5"},
+    {"RealFixed", writeFixed, -32768, 0, "2.50"},
+    {"RealFixed", writeFixed, -32767, 0, "2.50"},
+    {"RealFixed", writeFixed, 0, 0, "2.50"},
+    {"RealFixed", writeFixed, 1, 0, "2.50"},
+    {"RealFixed", writeFixed, 32767, 32763, "2.50"},
+    // 6 - W below -2 for a wide field: 11 digits; two for every narrow one.
+    {"RealExponent", writeExponent, -32768, 0, " 2.5E+00"},
+    {"RealExponent", writeExponent, -32767, 0, " 2.5E+00"},
+    {"RealExponent", writeExponent, 0, 0, " 2.5E+00"},
+    {"RealExponent", writeExponent, 1, 0, " 2.5E+00"},
+    {"RealExponent", writeExponent, 32767, 32750, " 2.5000000000E+00"},
+};
+
+class FieldWidths : public RealFiles, public testing::WithParamInterface<WidthCase> {};
+
+TEST_P(FieldWidths, AreReadExactlyByEveryWriter) {
+  const WidthCase& c = GetParam();
+  openOutput();
+  c.write(file_, c.width);
+  EXPECT_EQ(rtl::IoResult, 0);
+  EXPECT_EQ(closedOutput(), std::string(c.blanks, ' ') + c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FieldWidths, testing::ValuesIn(widthCases),
+                         [](const auto& parameter) {
+                           const int width = parameter.param.width;
+                           return std::string(parameter.param.writer) + "Width" +
+                                  (width < 0 ? "Minus" : "") +
+                                  std::to_string(width < 0 ? -width : width);
+                         });
+
 // ---------------------------------------------------------------------------
 // Properties against exact arithmetic.
 // ---------------------------------------------------------------------------
