@@ -465,10 +465,11 @@ bool readsAsItsSteps(const std::string& token) {
                     got.charactersLeft == expected.charactersLeft &&
                     (got.failed || got.value == expected.value);
   if (!same) {
-    ADD_FAILURE() << token << ": got " << (got.failed ? "failure" : testing::PrintToString(got.value))
-                  << " left " << got.charactersLeft << ", expected "
-                  << (expected.failed ? "failure" : testing::PrintToString(expected.value))
-                  << " left " << expected.charactersLeft;
+    const auto show = [](const rtl::ParsedReal& r) {
+      return (r.failed ? std::string("failure") : testing::PrintToString(r.value)) + " left " +
+             std::to_string(r.charactersLeft);
+    };
+    ADD_FAILURE() << token << ": got " << show(got) << ", expected " << show(expected);
   }
   return same;
 }
@@ -580,7 +581,8 @@ TEST(ReadProperty, AnyBytesReadAsTheirSteps) {
 TEST(ReadProperty, ThePowersOfTheScalingAreThoseOfItsSteps) {
   for (int n = -38; n <= 38; ++n) {
     for (const char* value : {"81 00 00 00 00 00", "A8 FF FF FF FF 7F", "79 71 3D 0A D7 A3"}) {
-      const rtl::RealResult scaled = rtl::scaleByPowerOfTen(hexReal(value), static_cast<std::int16_t>(n));
+      const rtl::RealResult scaled =
+          rtl::scaleByPowerOfTen(hexReal(value), static_cast<std::int16_t>(n));
       const rtl::RealResult expected = scaleByTheSteps(hexReal(value), n);
       EXPECT_EQ(scaled.failure, expected.failure) << value << " 10^" << n;
       EXPECT_EQ(scaled.value, expected.value) << value << " 10^" << n;
