@@ -9,7 +9,7 @@ namespace pairs {
 constexpr rtl::FrameLayout countPairsFrame{4, rtl::frame::farReturn, rtl::frame::frameLink, 4};
 
 std::int16_t countPairs(const rtl::Text255& line) {
-  const auto frame = rtl::checkStack(countPairsFrame);
+  const auto frame = rtl::enterRoutine(countPairsFrame);
   std::int16_t count = 0;
   std::int16_t position = 1;
   while (position < line.length()) {

@@ -21,7 +21,7 @@ std::int16_t count;
 
 int main() {
   rtl::startRuntime();
-  const auto frame = rtl::checkStack(rtl::frame::mainProgram(0));
+  const auto frame = rtl::enterRoutine(rtl::frame::mainProgram(0));
 
   rtl::bindText(file, inputName);
   rtl::openRead(file);

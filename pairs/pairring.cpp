@@ -29,7 +29,7 @@ std::int16_t cut;
 
 int main() {
   rtl::startRuntime();
-  const auto frame = rtl::checkStack(rtl::frame::mainProgram(mainLocals));
+  const auto frame = rtl::enterRoutine(rtl::frame::mainProgram(mainLocals));
 
   rtl::bindText(file, inputName);
   rtl::openRead(file);

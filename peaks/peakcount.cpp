@@ -18,16 +18,16 @@ rtl::TextFile file;
 
 int main() {
   rtl::startRuntime();
-  const auto frame = rtl::checkStack(rtl::frame::mainProgram(mainLocals));
+  const auto frame = rtl::enterRoutine(rtl::frame::mainProgram(mainLocals));
 
   peaks::readCount(file);
-  const std::int16_t last = peaks::n;
+  const std::int16_t last = peaks::run.n;
   for (std::int16_t k = 1; k <= last; ++k) peaks::readInterval(file, k);
   rtl::closeText(file);
   rtl::checkIo();
 
-  peaks::sortTimes(peaks::starts, peaks::n);
-  peaks::sortTimes(peaks::ends, peaks::n);
+  peaks::sortTimes(peaks::run.starts, peaks::run.n);
+  peaks::sortTimes(peaks::run.ends, peaks::run.n);
   peaks::placeMarkers();
   peaks::sweepPeak();
 

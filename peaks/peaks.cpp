@@ -8,13 +8,13 @@
 
 namespace peaks {
 
-std::int16_t n = 0;
-TimeArray starts{{startMarker}};
-TimeArray ends{{startMarker}};
-std::int16_t peak = 0;
-std::int16_t open = 0;
-std::int16_t i = 0;
-std::int16_t j = 0;
+// Every value 0 at the start of the run but entry 0 of both arrays, which
+// holds the start marker from the start on.
+RunData run{
+    .n = 0, .starts = {{startMarker}}, .ends = {{startMarker}},
+    .peak = 0, .open = 0, .i = 0, .j = 0,
+};
+
 
 namespace {
 
@@ -44,27 +44,27 @@ std::int16_t exchange;
 }  // namespace
 
 void readCount(rtl::TextFile& file) {
-  const auto frame = rtl::checkStack(fileRoutineFrame);
+  const auto frame = rtl::enterRoutine(fileRoutineFrame);
   rtl::bindText(file, inputName);
   rtl::openRead(file);
   rtl::checkIo();
-  n = static_cast<std::int16_t>(rtl::readInteger(file));
+  run.n = static_cast<std::int16_t>(rtl::readInteger(file));
   rtl::skipLine(file);
   rtl::checkIo();
   // The arrays have room for maxIntervals intervals and the end marker.
-  if (n < 0 || n > maxIntervals) rtl::RunError(rtl::error::rangeCheck);
+  if (run.n < 0 || run.n > maxIntervals) rtl::RunError(rtl::error::rangeCheck);
 }
 
 void readInterval(rtl::TextFile& file, std::int16_t k) {
-  const auto frame = rtl::checkStack(readIntervalFrame);
-  starts[k] = static_cast<std::int16_t>(rtl::readInteger(file));
-  ends[k] = static_cast<std::int16_t>(rtl::readInteger(file));
+  const auto frame = rtl::enterRoutine(readIntervalFrame);
+  run.starts[k] = static_cast<std::int16_t>(rtl::readInteger(file));
+  run.ends[k] = static_cast<std::int16_t>(rtl::readInteger(file));
   rtl::skipLine(file);
   rtl::checkIo();
 }
 
 void sortTimes(TimeArray& a, std::int16_t count) {
-  const auto frame = rtl::checkStack(sortTimesFrame);
+  const auto frame = rtl::enterRoutine(sortTimesFrame);
 
   // The range sort, a partition sort around the middle entry that recurses
   // on both sides. It reaches the array through its link to sortTimes.
@@ -72,7 +72,7 @@ void sortTimes(TimeArray& a, std::int16_t count) {
     TimeArray& a;
 
     void sort(std::int16_t lo, std::int16_t hi) const {
-      const auto frame = rtl::checkStack(rangeSortFrame);
+      const auto frame = rtl::enterRoutine(rangeSortFrame);
       std::int16_t up = lo;
       std::int16_t down = hi;
       pivot = a[static_cast<std::int16_t>((lo + hi) / 2)];
@@ -96,51 +96,51 @@ void sortTimes(TimeArray& a, std::int16_t count) {
 }
 
 void placeMarkers() {
-  const auto frame = rtl::checkStack(sweepStepFrame);
-  ++n;
-  starts[n] = endMarker;
-  ends[n] = endMarker;
+  const auto frame = rtl::enterRoutine(sweepStepFrame);
+  ++run.n;
+  run.starts[run.n] = endMarker;
+  run.ends[run.n] = endMarker;
 }
 
 // A start equal to the pending end is taken before that end is dropped:
 // touching intervals overlap.
 void takeStarts() {
-  const auto frame = rtl::checkStack(sweepStepFrame);
-  while (i < n && starts[i] <= ends[j]) {
-    ++open;
-    ++i;
+  const auto frame = rtl::enterRoutine(sweepStepFrame);
+  while (run.i < run.n && run.starts[run.i] <= run.ends[run.j]) {
+    ++run.open;
+    ++run.i;
   }
 }
 
 // The end marker in `starts` lets every remaining end below it drain once
 // all starts are taken.
 void dropEnds() {
-  const auto frame = rtl::checkStack(sweepStepFrame);
-  while (j < n && ends[j] < starts[i]) {
-    --open;
-    ++j;
+  const auto frame = rtl::enterRoutine(sweepStepFrame);
+  while (run.j < run.n && run.ends[run.j] < run.starts[run.i]) {
+    --run.open;
+    ++run.j;
   }
 }
 
 void sweepPeak() {
-  const auto frame = rtl::checkStack(sweepStepFrame);
-  peak = 0;
-  open = 0;
-  i = 1;
-  j = 1;
-  while (i < n && j < n) {
+  const auto frame = rtl::enterRoutine(sweepStepFrame);
+  run.peak = 0;
+  run.open = 0;
+  run.i = 1;
+  run.j = 1;
+  while (run.i < run.n && run.j < run.n) {
     takeStarts();
-    if (open > peak) peak = open;
+    if (run.open > run.peak) run.peak = run.open;
     dropEnds();
   }
 }
 
 void writePeak(rtl::TextFile& file) {
-  const auto frame = rtl::checkStack(fileRoutineFrame);
+  const auto frame = rtl::enterRoutine(fileRoutineFrame);
   rtl::bindText(file, outputName);
   rtl::openWrite(file);
   rtl::checkIo();
-  rtl::writeInteger(file, peak, 0);
+  rtl::writeInteger(file, run.peak, 0);
   rtl::writeLineEnd(file);
   rtl::checkIo();
 }

@@ -28,31 +28,37 @@ struct TimeArray {
   }
 };
 
-// The data of the run. `n` is the count of intervals as read, raised by one
-// for the end marker once the arrays are sorted. `open` is the number of
-// intervals open at the current point of the sweep, `peak` the greatest
-// seen, `i` and `j` the sweep's positions in `starts` and `ends`.
-extern std::int16_t n;
-extern TimeArray starts;
-extern TimeArray ends;
-extern std::int16_t peak;
-extern std::int16_t open;
-extern std::int16_t i;
-extern std::int16_t j;
+// The data of the run, in one global block that lives for the whole run.
+// `n` is the count of intervals as read, raised by one for the end marker
+// once the arrays are sorted. `open` is the number of intervals open at the
+// current point of the sweep, `peak` the greatest seen, `i` and `j` the
+// sweep's positions in `starts` and `ends`.
+struct RunData {
+  std::int16_t n;
+  TimeArray starts;
+  TimeArray ends;
+  std::int16_t peak;
+  std::int16_t open;
+  std::int16_t i;
+  std::int16_t j;
+};
 
-// Binds the file to "input.txt", opens it and reads line 1 into `n`. A
+// The one instance of it.
+extern RunData run;
+
+// Binds the file to "input.txt", opens it and reads line 1 into `run.n`. A
 // count below 0 or above maxIntervals ends the run with 201 right after
 // that read statement's check, before anything else is read.
 void readCount(rtl::TextFile& file);
 
-// Reads the line of interval k: its start time into starts[k], its end time
-// into ends[k], each the low 16 bits of the value read.
+// Reads the line of interval k: its start time into run.starts[k], its end
+// time into run.ends[k], each the low 16 bits of the value read.
 void readInterval(rtl::TextFile& file, std::int16_t k);
 
 // Puts entries 1 to count of the array into ascending order.
 void sortTimes(TimeArray& a, std::int16_t count);
 
-// Raises `n` by one and puts the end marker in entry n of both arrays.
+// Raises `run.n` by one and puts the end marker in entry n of both arrays.
 void placeMarkers();
 
 // Takes every start not later than the earliest pending end.
@@ -61,11 +67,11 @@ void takeStarts();
 // Drops every end earlier than the next start.
 void dropEnds();
 
-// The peak sweep over the sorted arrays: sets `peak`.
+// The peak sweep over the sorted arrays: sets `run.peak`.
 void sweepPeak();
 
-// Binds the file to "output.txt", creates it and writes `peak` as its first
-// line.
+// Binds the file to "output.txt", creates it and writes `run.peak` as its
+// first line.
 void writePeak(rtl::TextFile& file);
 
 }  // namespace peaks

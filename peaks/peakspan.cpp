@@ -29,7 +29,7 @@ rtl::TextFile file;
 // The decimal text of the value with "0" put in front until it holds at
 // least four characters: 930 gives 0930, -5 gives 00-5, 12345 stays.
 rtl::Text255 fourDigitTime(std::int16_t value) {
-  const auto frame = rtl::checkStack(fourDigitTimeFrame);
+  const auto frame = rtl::enterRoutine(fourDigitTimeFrame);
   rtl::Text255 text;
   rtl::integerToText(value, 0, text);
   while (text.length() < 4) {
@@ -44,16 +44,16 @@ rtl::Text255 fourDigitTime(std::int16_t value) {
 
 int main() {
   rtl::startRuntime();
-  const auto frame = rtl::checkStack(rtl::frame::mainProgram(mainLocals));
+  const auto frame = rtl::enterRoutine(rtl::frame::mainProgram(mainLocals));
 
   peaks::readCount(file);
-  const std::int16_t last = peaks::n;
+  const std::int16_t last = peaks::run.n;
   for (std::int16_t k = 1; k <= last; ++k) peaks::readInterval(file, k);
   rtl::closeText(file);
   rtl::checkIo();
 
-  peaks::sortTimes(peaks::starts, peaks::n);
-  peaks::sortTimes(peaks::ends, peaks::n);
+  peaks::sortTimes(peaks::run.starts, peaks::run.n);
+  peaks::sortTimes(peaks::run.ends, peaks::run.n);
   peaks::placeMarkers();
   peaks::sweepPeak();
 
@@ -63,16 +63,16 @@ int main() {
   // open count stands at the peak. starts[i - 1] is the last start taken,
   // ends[j] the earliest end still pending; before any start is taken,
   // entry 0 shows the start marker.
-  peaks::open = 0;
-  peaks::i = 1;
-  peaks::j = 1;
-  while (peaks::i < peaks::n && peaks::j < peaks::n) {
+  peaks::run.open = 0;
+  peaks::run.i = 1;
+  peaks::run.j = 1;
+  while (peaks::run.i < peaks::run.n && peaks::run.j < peaks::run.n) {
     peaks::takeStarts();
-    if (peaks::open == peaks::peak) {
-      rtl::writeString(file, fourDigitTime(peaks::starts[static_cast<std::int16_t>(peaks::i - 1)]),
-                       0);
+    if (peaks::run.open == peaks::run.peak) {
+      rtl::writeString(
+          file, fourDigitTime(peaks::run.starts[static_cast<std::int16_t>(peaks::run.i - 1)]), 0);
       rtl::writeChar(file, ' ', 0);
-      rtl::writeString(file, fourDigitTime(peaks::ends[peaks::j]), 0);
+      rtl::writeString(file, fourDigitTime(peaks::run.ends[peaks::run.j]), 0);
       rtl::writeLineEnd(file);
       rtl::checkIo();
     }

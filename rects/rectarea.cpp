@@ -31,7 +31,7 @@ rtl::Real6 area;
 
 int main() {
   rtl::startRuntime();
-  const auto frame = rtl::checkStack(rtl::frame::mainProgram(0));
+  const auto frame = rtl::enterRoutine(rtl::frame::mainProgram(0));
 
   rects::readRects(file, a, b);
 

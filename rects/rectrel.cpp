@@ -34,7 +34,7 @@ bool yBinA;
 
 int main() {
   rtl::startRuntime();
-  const auto frame = rtl::checkStack(rtl::frame::mainProgram(0));
+  const auto frame = rtl::enterRoutine(rtl::frame::mainProgram(0));
 
   rects::readRects(file, a, b);
 

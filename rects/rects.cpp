@@ -20,7 +20,7 @@ constexpr rtl::FrameLayout normaliseRectFrame{4, rtl::frame::farReturn, rtl::fra
 }  // namespace
 
 void readRect(rtl::TextFile& file, Rect& rect) {
-  const auto frame = rtl::checkStack(readRectFrame);
+  const auto frame = rtl::enterRoutine(readRectFrame);
   rect.x1 = rtl::readReal(file);
   rect.y1 = rtl::readReal(file);
   rect.x2 = rtl::readReal(file);
@@ -30,7 +30,7 @@ void readRect(rtl::TextFile& file, Rect& rect) {
 }
 
 void normaliseRect(Rect& rect) {
-  const auto frame = rtl::checkStack(normaliseRectFrame);
+  const auto frame = rtl::enterRoutine(normaliseRectFrame);
   rtl::Real6 swap;
   if (rtl::compareReal(rect.x1, rect.x2) == rtl::Ordering::greater) {
     swap = rect.x1;
@@ -45,7 +45,7 @@ void normaliseRect(Rect& rect) {
 }
 
 void readRects(rtl::TextFile& file, Rect& a, Rect& b) {
-  const auto frame = rtl::checkStack(readRectsFrame);
+  const auto frame = rtl::enterRoutine(readRectsFrame);
   rtl::bindText(file, inputName);
   rtl::openRead(file);
   rtl::checkIo();

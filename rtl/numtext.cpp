@@ -81,15 +81,14 @@ std::int32_t readInteger(TextFile& file) {
   return parsed.value;
 }
 
-void detail::integerToText(std::int32_t value, std::int16_t width, std::uint8_t* destination,
-                           std::uint8_t capacity) {
+void integerToText(std::int32_t value, std::int16_t width, TextDestination destination) {
   const IntegerText text = formatInteger(value);
-  const int digits = std::min<int>(text.length, capacity);
-  const int field = std::max<int>(std::min<int>(width, capacity), digits);
-  std::memset(destination + 1, ' ', static_cast<std::size_t>(field - digits));
-  std::memcpy(destination + 1 + (field - digits), text.characters,
+  const int digits = std::min<int>(text.length, destination.capacity());
+  const int field = std::max<int>(std::min<int>(width, destination.capacity()), digits);
+  std::memset(destination.characters(), ' ', static_cast<std::size_t>(field - digits));
+  std::memcpy(destination.characters() + (field - digits), text.characters,
               static_cast<std::size_t>(digits));
-  destination[0] = static_cast<std::uint8_t>(field);
+  destination.setLength(static_cast<std::uint8_t>(field));
 }
 
 }  // namespace rtl

@@ -42,16 +42,8 @@ ParsedInteger parseInteger(const std::uint8_t* characters, std::size_t count);
 // for a malformed token, 0 and nothing read while IoResult is non-zero.
 std::int32_t readInteger(TextFile& file);
 
-namespace detail {
-void integerToText(std::int32_t value, std::int16_t width, std::uint8_t* destination,
-                   std::uint8_t capacity);
-}
-
 // The decimal text of the value right-aligned in width, cut at the
 // destination's capacity.
-template <std::size_t N>
-void integerToText(std::int32_t value, std::int16_t width, ShortText<N>& destination) {
-  detail::integerToText(value, width, destination.bytes.data(), destination.capacity);
-}
+void integerToText(std::int32_t value, std::int16_t width, TextDestination destination);
 
 }  // namespace rtl

@@ -107,7 +107,7 @@ void checkStack(std::uint16_t localBytes, Location where) {
   if (need > 0xFFFF || need >= freeAtCheck) RunError(error::stackOverflow, where);
 }
 
-StackFrame checkStack(const FrameLayout& layout, Location where) {
+StackFrame enterRoutine(const FrameLayout& layout, Location where) {
   const std::uint32_t placed =
       std::uint32_t{layout.parameterBytes} + layout.returnAddressBytes + layout.linkBytes;
   // Whatever does not fit leaves no free stack, and the check fails.

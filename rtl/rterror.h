@@ -129,9 +129,9 @@ class [[nodiscard]] StackFrame {
 };
 
 // Enters a routine: places its parameters, return address and links on the
-// stack, checks that its locals fit, then reserves them. Every routine of
-// the programs opens with this call; the frame is released when the
-// returned object goes out of scope.
-StackFrame checkStack(const FrameLayout& layout, Location where = Location::here());
+// stack, makes the check of the rule (checkStack) for its locals, then
+// reserves them. Every routine of the programs opens with this call; the
+// frame is released when the returned object goes out of scope.
+StackFrame enterRoutine(const FrameLayout& layout, Location where = Location::here());
 
 }  // namespace rtl

@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <cstring>
 
-namespace rtl::detail {
+namespace rtl {
 
-void storeText(std::uint8_t* destination, std::uint8_t capacity, TextView source) {
-  const std::uint8_t count = std::min(source.length(), capacity);
-  std::memmove(destination + 1, source.characters(), count);
-  destination[0] = count;
+void storeText(TextDestination destination, TextView source) {
+  const std::uint8_t count = std::min(source.length(), destination.capacity());
+  std::memmove(destination.characters(), source.characters(), count);
+  destination.setLength(count);
 }
 
-Text255 loadText(TextView source) {
+Text255 loadText(TextView value) {
   Text255 temporary;
-  std::memcpy(temporary.bytes.data(), source.bytes, std::size_t{source.length()} + 1);
+  std::memcpy(temporary.characters(), value.characters(), value.length());
+  temporary.setLength(value.length());
   return temporary;
 }
 
@@ -51,4 +52,4 @@ std::int16_t findText(TextView pattern, TextView text) {
   return 0;
 }
 
-}  // namespace rtl::detail
+}  // namespace rtl

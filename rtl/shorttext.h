@@ -41,55 +41,58 @@ consteval ShortText<M - 1> literalText(const char (&text)[M]) {
   return result;
 }
 
-// Untyped views for the operations below; each names a string's bytes and
-// its capacity.
-struct TextView {
-  const std::uint8_t* bytes;  // byte 0 the length
-  std::uint8_t length() const { return bytes[0]; }
-  const std::uint8_t* characters() const { return bytes + 1; }
-};
-template <std::size_t N>
-TextView viewOf(const ShortText<N>& text) {
-  return {text.bytes.data()};
-}
+// The operands of the operations below: a view of a string of any
+// capacity, its length byte and the characters behind it. Every ShortText
+// converts to one; the view holds no capacity, since nothing is written
+// through it.
+class TextView {
+ public:
+  template <std::size_t N>
+  constexpr TextView(const ShortText<N>& text) : bytes_(text.bytes.data()) {}
 
-namespace detail {
-void storeText(std::uint8_t* destination, std::uint8_t capacity, TextView source);
-Text255 loadText(TextView source);
-void concatText(Text255& temporary, TextView operand);
-Text255 copyText(TextView source, std::int16_t index, std::int16_t count);
-std::int16_t findText(TextView pattern, TextView text);
-}  // namespace detail
+  constexpr std::uint8_t length() const { return bytes_[0]; }
+  // Index 0 is the length, 1 to length() the characters.
+  constexpr std::uint8_t operator[](std::size_t index) const { return bytes_[index]; }
+  constexpr const std::uint8_t* characters() const { return bytes_ + 1; }
+
+ private:
+  const std::uint8_t* bytes_;
+};
+
+// A destination: a string variable of any capacity together with that
+// capacity, which the operation that writes it never exceeds. Every
+// non-constant ShortText converts to one.
+class TextDestination {
+ public:
+  template <std::size_t N>
+  constexpr TextDestination(ShortText<N>& text)
+      : bytes_(text.bytes.data()), capacity_(text.capacity) {}
+
+  constexpr std::uint8_t capacity() const { return capacity_; }
+  constexpr void setLength(std::uint8_t length) const { bytes_[0] = length; }
+  // Index 0 is the length, 1 to capacity() the room for the characters.
+  constexpr std::uint8_t& operator[](std::size_t index) const { return bytes_[index]; }
+  constexpr std::uint8_t* characters() const { return bytes_ + 1; }
+
+ private:
+  std::uint8_t* bytes_;
+  std::uint8_t capacity_;
+};
 
 // A temporary with the same length and characters as the value.
-template <std::size_t N>
-Text255 loadText(const ShortText<N>& value) {
-  return detail::loadText(viewOf(value));
-}
+Text255 loadText(TextView value);
 
 // The destination holds the first min(L, N) characters of the source.
-template <std::size_t N, std::size_t M>
-void storeText(ShortText<N>& destination, const ShortText<M>& source) {
-  detail::storeText(destination.bytes.data(), destination.capacity, viewOf(source));
-}
+void storeText(TextDestination destination, TextView source);
 
 // Appends the operand to the temporary, cutting the result at 255.
-template <std::size_t N>
-void concatText(Text255& temporary, const ShortText<N>& operand) {
-  detail::concatText(temporary, viewOf(operand));
-}
+void concatText(Text255& temporary, TextView operand);
 
 // The part of the source from index (1-based, below 1 taken as 1) of at
 // most count characters.
-template <std::size_t N>
-Text255 copyText(const ShortText<N>& source, std::int16_t index, std::int16_t count) {
-  return detail::copyText(viewOf(source), index, count);
-}
+Text255 copyText(TextView source, std::int16_t index, std::int16_t count);
 
 // The 1-based position of the leftmost occurrence of the pattern, 0 if none.
-template <std::size_t N, std::size_t M>
-std::int16_t findText(const ShortText<N>& pattern, const ShortText<M>& text) {
-  return detail::findText(viewOf(pattern), viewOf(text));
-}
+std::int16_t findText(TextView pattern, TextView text);
 
 }  // namespace rtl

@@ -88,7 +88,7 @@ void openText(TextFile& file, Direction direction) {
 
 }  // namespace
 
-void detail::bindText(TextFile& file, TextView name) {
+void bindText(TextFile& file, TextView name) {
   file.handle = 0;
   file.mode = mode::closed;
   file.bufferSize = textBufferSize;
@@ -152,10 +152,10 @@ void endStatement(TextFile& file) {
   if (file.kind == FileKind::deviceOutput && IoResult == 0) writeOut(file);
 }
 
-void detail::readString(TextFile& file, std::uint8_t* destination, std::uint8_t capacity) {
+void readString(TextFile& file, TextDestination destination) {
   std::uint8_t count = 0;
   if (beginRead(file)) {
-    while (count < capacity) {
+    while (count < destination.capacity()) {
       const std::uint8_t byte = peekChar(file).byte;
       if (byte == carriageReturn || byte == endOfData) break;
       takeChar(file);
@@ -187,7 +187,7 @@ void skipLine(TextFile& file) {
 // W gets W - L blanks in front when W > L and none otherwise, so a width of
 // L or less, 0 and every negative width included, writes the text alone;
 // writeReal's digits parameter 6 - W is exact in the same way.
-void detail::writeString(TextFile& file, TextView text, std::int16_t width) {
+void writeString(TextFile& file, TextView text, std::int16_t width) {
   if (!beginWrite(file)) return;
   putBlanks(file, width - text.length());
   for (std::uint8_t i = 0; i < text.length(); ++i) putChar(file, text.characters()[i]);

@@ -45,17 +45,8 @@ inline constexpr std::uint8_t endOfData = 26;
 inline constexpr std::uint8_t carriageReturn = 13;
 inline constexpr std::uint8_t lineFeed = 10;
 
-namespace detail {
-void bindText(TextFile& file, TextView name);
-void readString(TextFile& file, std::uint8_t* destination, std::uint8_t capacity);
-void writeString(TextFile& file, TextView text, std::int16_t width);
-}  // namespace detail
-
 // Binds the variable to the name (its first 79 bytes) and marks it closed.
-template <std::size_t N>
-void bindText(TextFile& file, const ShortText<N>& name) {
-  detail::bindText(file, viewOf(name));
-}
+void bindText(TextFile& file, TextView name);
 
 void openRead(TextFile& file);
 void openWrite(TextFile& file);
@@ -63,19 +54,13 @@ void closeText(TextFile& file);
 
 // Reads the rest of the current line, at most the destination's capacity;
 // the line end stays for skipLine.
-template <std::size_t N>
-void readString(TextFile& file, ShortText<N>& destination) {
-  detail::readString(file, destination.bytes.data(), destination.capacity);
-}
+void readString(TextFile& file, TextDestination destination);
 
 // Takes every byte up to and including the next carriage return and a line
 // feed directly behind it; ends every read statement.
 void skipLine(TextFile& file);
 
-template <std::size_t N>
-void writeString(TextFile& file, const ShortText<N>& text, std::int16_t width) {
-  detail::writeString(file, viewOf(text), width);
-}
+void writeString(TextFile& file, TextView text, std::int16_t width);
 void writeChar(TextFile& file, std::uint8_t character, std::int16_t width);
 void writeInteger(TextFile& file, std::int32_t value, std::int16_t width);
 // Writes carriage return and line feed; ends every write statement.

@@ -49,7 +49,7 @@ constexpr rtl::FrameLayout readLineFrame{4, rtl::frame::nearReturn, rtl::frame::
 // One read statement: quantity, price and description, then the line end;
 // the amount follows once the statement has passed its check.
 void readLine(InvoiceLine& line) {
-  const auto frame = rtl::checkStack(readLineFrame);
+  const auto frame = rtl::enterRoutine(readLineFrame);
   const auto quantity = static_cast<std::int16_t>(rtl::readInteger(file));
   const rtl::Real6 price = rtl::readReal(file);
   rtl::readString(file, line.description);
@@ -62,7 +62,7 @@ void readLine(InvoiceLine& line) {
 
 int main() {
   rtl::startRuntime();
-  const auto frame = rtl::checkStack(rtl::frame::mainProgram(0));
+  const auto frame = rtl::enterRoutine(rtl::frame::mainProgram(0));
 
   rtl::bindText(file, inputName);
   rtl::openRead(file);

@@ -80,10 +80,11 @@ TEST(CheckIo, EndsTheRunWithThePendingNumberAtTheCall) {
 // The check with local bytes L passes when the free stack at the check
 // exceeds L + 512 and fails when it equals it. The free stack at the check
 // is what lies below the frame's placed bytes and the check's own 4-byte
-// return address.
+// return address (a far call).
+constexpr std::uint16_t checkCallBytes = 4;
+
 rtl::FrameLayout leavingFreeAtCheck(std::uint16_t freeAtCheck, std::uint16_t locals) {
-  const auto placed = static_cast<std::uint16_t>(rtl::freeStack() - rtl::frame::checkCall -
-                                                 freeAtCheck);
+  const auto placed = static_cast<std::uint16_t>(rtl::freeStack() - checkCallBytes - freeAtCheck);
   return {placed, 0, 0, locals};
 }
 
@@ -92,8 +93,8 @@ TEST(CheckStack, PassesWithOneByteMoreThanLocalsAndReserve) {
     const std::uint16_t before = rtl::freeStack();
     {
       const auto frame =
-          rtl::checkStack(leavingFreeAtCheck(static_cast<std::uint16_t>(locals + 513), locals));
-      EXPECT_EQ(rtl::freeStack(), 513 + rtl::frame::checkCall);
+          rtl::enterRoutine(leavingFreeAtCheck(static_cast<std::uint16_t>(locals + 513), locals));
+      EXPECT_EQ(rtl::freeStack(), 513 + checkCallBytes);
     }
     EXPECT_EQ(rtl::freeStack(), before) << "the frame is released on return";
   }
@@ -103,7 +104,7 @@ TEST(CheckStack, FailsWhenFreeStackEqualsLocalsAndReserve) {
   for (const std::uint16_t locals : {std::uint16_t{0}, std::uint16_t{4}, std::uint16_t{512}, std::uint16_t{10000}}) {
     const auto halted = runToHalt([&] {
       const auto frame =
-          rtl::checkStack(leavingFreeAtCheck(static_cast<std::uint16_t>(locals + 512), locals));
+          rtl::enterRoutine(leavingFreeAtCheck(static_cast<std::uint16_t>(locals + 512), locals));
     });
     EXPECT_EQ(halted.exitCode, 202) << locals;
     EXPECT_EQ(halted.standardOutput.rfind("Runtime error 202 at 0000:", 0), 0u);
@@ -114,7 +115,13 @@ TEST(CheckStack, LocalsThatDoNotFitSixteenBitsWithTheReserveAlwaysFail) {
   EXPECT_EQ(runToHalt([] { rtl::checkStack(65023); }).exitCode, 202);  // bigger than the stack
   EXPECT_EQ(runToHalt([] { rtl::checkStack(65024); }).exitCode, 202);
   EXPECT_EQ(runToHalt([] { rtl::checkStack(65535); }).exitCode, 202);
-  rtl::checkStack(16384 - 4 - 513);  // the largest locals that pass on an empty stack
+}
+
+TEST(CheckStack, OnTheEmptyStackTheCheckCallLeaves16380Bytes) {
+  ASSERT_EQ(rtl::freeStack(), 16384);
+  rtl::checkStack(16384 - 4 - 513);  // the largest locals that pass
+  const auto halted = runToHalt([] { rtl::checkStack(16384 - 4 - 512); });
+  EXPECT_EQ(halted.exitCode, 202);
 }
 
 TEST(CheckStack, EachLevelOccupiesItsFrameUntilItReturns) {
@@ -124,10 +131,10 @@ TEST(CheckStack, EachLevelOccupiesItsFrameUntilItReturns) {
                                    rtl::frame::frameLink + rtl::frame::enclosingLink, 4};
   const std::uint16_t start = rtl::freeStack();
   {
-    const auto outer = rtl::checkStack(level);
+    const auto outer = rtl::enterRoutine(level);
     EXPECT_EQ(rtl::freeStack(), start - 14);
     {
-      const auto inner = rtl::checkStack(level);
+      const auto inner = rtl::enterRoutine(level);
       EXPECT_EQ(rtl::freeStack(), start - 28);
     }
     EXPECT_EQ(rtl::freeStack(), start - 14);
