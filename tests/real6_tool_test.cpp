@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cctype>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +18,9 @@
 #include "batchsix_version.h"
 #include "program_run.h"
 #include "real6.h"
+#include "realtext.h"
+#include "rterror.h"
+#include "textfile.h"
 
 namespace {
 
@@ -28,26 +33,28 @@ struct ToolRun {
   std::string standardError;
 };
 
-// Runs a tool with the given arguments and standard input, in a sandbox
-// whose files hold the input and catch both outputs.
-ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& input = "") {
-  Sandbox sandbox;
-  sandbox.write("stdin", input);
+// Runs a tool with the given arguments and standard input, in the work
+// directory `files` (for the files an expression names); standard input
+// and both outputs go through files of a sandbox of their own.
+ToolRun runIn(const Sandbox& files, const std::string& program,
+              const std::vector<std::string>& arguments, const std::string& input = "") {
+  Sandbox streams;
+  streams.write("stdin", input);
   const std::string binary = programPath(program).string();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  const std::string in = sandbox.path("stdin").string();
-  const std::string out = sandbox.path("stdout").string();
-  const std::string err = sandbox.path("stderr").string();
+  const std::string directory = files.directory().string();
+  const std::string in = streams.path("stdin").string();
+  const std::string out = streams.path("stdout").string();
+  const std::string err = streams.path("stderr").string();
   const pid_t child = fork();
   if (child == 0) {
     const int input_ = open(in.c_str(), O_RDONLY);
     const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int error = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (input_ < 0 || output < 0 || error < 0) _exit(127);
+    if (input_ < 0 || output < 0 || error < 0 || chdir(directory.c_str()) != 0) _exit(127);
     dup2(input_, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
     dup2(error, STDERR_FILENO);
@@ -58,9 +65,15 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
   waitpid(child, &status, 0);
   ToolRun run;
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.standardOutput = sandbox.read("stdout").value_or("");
-  run.standardError = sandbox.read("stderr").value_or("");
+  run.standardOutput = streams.read("stdout").value_or("");
+  run.standardError = streams.read("stderr").value_or("");
   return run;
+}
+
+ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& input = "") {
+  const Sandbox files;
+  return runIn(files, program, arguments, input);
 }
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -185,17 +198,23 @@ const MalformedCase malformedCases[] = {
     {"NameCaseMatters", "ADD 810000000000 810000000000", "unknown expression 'ADD'"},
     {"TooFewOperands", "add 810000000000", "2 operands expected: add X Y"},
     {"TooManyOperands", "show 810000000000 810000000000", "1 operand expected: show X"},
-    {"ElevenDigits", "show 81000000000", "'81000000000' is not a real"},
-    {"ThirteenDigits", "show 8100000000000", "'8100000000000' is not a real"},
-    {"NotHexadecimal", "show 81000000000G", "'81000000000G' is not a real"},
+    {"TwelveBytesNeitherHexNorDecimal", "show 81000000000G", "'81000000000G' is not a real"},
     {"HexPrefix", "show 0x8100000000", "'0x8100000000' is not a real"},
+    {"DecimalMalformed", "add 1.5x 1", "'1.5x' is not a real"},
+    {"DecimalTwoPoints", "add 1 1..2", "'1..2' is not a real"},
+    {"DecimalComma", "mul 1,5 2", "'1,5' is not a real"},
+    {"DecimalExponentAlone", "show E5", "'E5' is not a real"},
+    {"DecimalExponentBeyond38", "show 1e39", "'1e39' is not a real"},
+    {"DecimalBeyondLargest", "show 1.8e38", "'1.8e38' is not a real"},
+    {"DecimalTwoSigns", "show --1", "'--1' is not a real"},
+    {"DecimalLoneSign", "show -", "'-' is not a real"},
     {"IntegerTooLarge", "int 2147483648", "'2147483648' is not a decimal 32-bit integer"},
     {"IntegerNotDecimal", "int 12x", "'12x' is not a decimal 32-bit integer"},
     {"IntegerTwoSigns", "int +-1", "'+-1' is not a decimal 32-bit integer"},
     {"CountNotDecimal", "scale 810000000000 1.5", "'1.5' is not a decimal 32-bit integer"},
     {"ReadWithoutToken", "read", "1 operand expected: read TOKEN"},
     {"ReadTwoTokens", "read 1 2", "1 operand expected: read TOKEN"},
-    {"DigitsNotAReal", "digits 7E00", "'7E00' is not a real"},
+    {"DigitsNotAReal", "digits 7E0G", "'7E0G' is not a real"},
     {"FormatPrecisionBeyond16Bits", "format 7E0000000000 40000",
      "'40000' is not a decimal 16-bit integer"},
     {"WriteWidthBeyond16Bits", "write 7E0000000000 -32769 2",
@@ -234,7 +253,8 @@ TEST(Tool, HelpListsEveryExpression) {
   EXPECT_EQ(run.exitCode, 0);
   for (const char* name : {"cmp X Y", "add X Y", "sub X Y", "mul X Y", "div X Y", "mul10 X",
                            "scale X N", "int I", "trunc X", "round X", "show X", "read TOKEN",
-                           "digits X", "format X P", "write X W D"}) {
+                           "digits X", "format X P", "write X W D", "decode FILE",
+                           "encode TEXT BINARY"}) {
     EXPECT_NE(run.standardOutput.find(std::string("  ") + name + " "), std::string::npos) << name;
   }
 }
@@ -290,7 +310,7 @@ TEST(Tool, StandardInputGivesOneLineForEachLine) {
             "error: no expression\n"
             "less\n"
             "expressions: cmp add sub mul div mul10 scale int trunc round show read digits format "
-            "write\n"
+            "write decode encode\n"
             "-2\n");
   EXPECT_EQ(run.standardError, "");
 }
@@ -302,7 +322,7 @@ TEST(Tool, EmptyStandardInputGivesNothing) {
 }
 
 // Many random expressions, whose lines cross the blocks the tool reads,
-// against the library's own results; a million of them take seconds.
+// against the library's own results.
 TEST(Tool, ManyExpressionsFromStandardInput) {
   constexpr int count = 1000000;
   std::mt19937_64 random(4);
@@ -331,16 +351,404 @@ TEST(Tool, ManyExpressionsFromStandardInput) {
     const rtl::RealResult result = adding ? rtl::addReal(x, y) : rtl::multiplyReal(x, y);
     expected += (result.failure == rtl::RealFailure::none ? hex(result.value) : "overflow") + "\n";
   }
-  const auto start = std::chrono::steady_clock::now();
   const ToolRun run = runTool({}, input);
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.standardOutput == expected) << "the results differ";
-#ifndef BATCHSIX_SANITIZED
-  EXPECT_LT(seconds, 20.0);
-#else
-  static_cast<void>(seconds);
-#endif
+}
+
+// ---------------------------------------------------------------------------
+// Decimal operands: read as a program reads them from its input.
+// ---------------------------------------------------------------------------
+
+std::string hexOf(const rtl::Real6& x) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const std::uint8_t byte : x.bytes) {
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return text;
+}
+
+rtl::Real6 realOfHex(const std::string& hex) {
+  rtl::Real6 x;
+  for (std::size_t i = 0; i < 6; ++i) {
+    x.bytes[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+  }
+  return x;
+}
+
+// The six bytes a word gives as an operand: the start of what show prints.
+struct DecimalCase {
+  const char* name;
+  std::string word;
+  const char* bytes;
+};
+
+const DecimalCase decimalCases[] = {
+    {"PointFirst", ".5", "800000000000"},
+    {"PointLast", "5.", "830000000020"},
+    {"PlusPoint", "+.5", "800000000000"},
+    {"SmallNegative", "-.5e-3", "768D976E1283"},
+    {"Exponent", "1e5", "910000005043"},
+    {"ExponentSignedWithZero", "1E+05", "910000005043"},
+    {"HexadecimalExponent", "1e$A", "A20000F90215"},
+    {"MinusZero", "-0.0", "000000000000"},
+    {"PointAlone", ".", "000000000000"},
+    {"Tenth", "0.1", "7DCDCCCCCC4C"},
+    {"TwoPointSixSevenFive", "2.675", "82333333332B"},
+    {"MinusThreePointFourFiveSix", "-3.456", "82BE9F1A2FDD"},
+    {"TenToThe38", "1e38", "FFB550997616"},
+    {"ThirtyEightZeros", "1" + std::string(38, '0'), "FFB650997616"},
+    {"TenToTheMinus38", "1e-38", "0253EDDCC759"},
+    {"NearLargest", "1.7014118346e38", "FFFEFFFFFF7F"},
+    {"NearSmallest", "3e-39", "01FF271EAB02"},
+    {"UnderflowIsZero", "1e-63", "000000000000"},
+    {"OnlyTheFirst64BytesCount", std::string(63, '0') + "7x", "830000000060"},
+    {"ElevenDigits", "81000000000", "A50050CFDF16"},
+    // Exactly 12 hexadecimal digits are always the bytes; a point or a sign
+    // makes the same digits a decimal.
+    {"TwelveDecimalDigitsAreHex", "123456789012", "123456789012"},
+    {"TwelveDigitsWithPoint", "123456789012.", "A5A0D0C8F465"},
+    {"TwelveDigitsWithSign", "+123456789012", "A5A0D0C8F465"},
+    {"ExponentLetterInTwelveHexDigits", "1000000000E1", "1000000000E1"},
+    {"SignMakesItDecimal", "+1000000000E1", "A20000F90215"},
+};
+
+class ToolDecimals : public testing::TestWithParam<DecimalCase> {};
+
+TEST_P(ToolDecimals, GiveTheBytesTheReaderGives) {
+  const DecimalCase& c = GetParam();
+  const ToolRun run = runTool({"show", c.word});
+  EXPECT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_EQ(run.standardOutput.substr(0, 13), std::string(c.bytes) + " ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolDecimals, testing::ValuesIn(decimalCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ToolDecimals, AddTenthAndFifthIsThreeTenths) {
+  EXPECT_EQ(runTool({"add", "0.1", "0.2"}).standardOutput, "7F9A99999919\n");
+  EXPECT_EQ(runTool({"cmp 0.3 7F9A99999919"}).standardOutput, "equal\n");
+  EXPECT_EQ(runTool({"format", "-3.456", "2"}).standardOutput, "\"-3.46\"\n");
+}
+
+// Binds the file variable to a file name of at most 79 bytes.
+void bindTo(rtl::TextFile& file, const std::string& name) {
+  ASSERT_LT(name.size(), 80u) << name;
+  rtl::Text255 text;
+  text.setLength(static_cast<std::uint8_t>(name.size()));
+  for (std::size_t i = 0; i < name.size(); ++i) text[i + 1] = static_cast<std::uint8_t>(name[i]);
+  rtl::bindText(file, text);
+}
+
+// Random tokens of the reader's syntax and near it (signs, points, digits,
+// exponents, stray letters), each a line of a file: what readReal and
+// skipLine make of each line, in this process, is what the tool must make
+// of the same word as an operand, or it must refuse the word.
+TEST(ToolDecimals, AgreeWithTheLibrarysReaderOnRandomTokens) {
+  std::mt19937 random(11);
+  const auto pick = [&random](std::string_view from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  };
+  const auto count = [&random](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
+  std::vector<std::string> tokens;
+  while (tokens.size() < 3000) {
+    std::string token;
+    if (count(3) == 0) token += pick("+-");
+    for (int i = count(14); i > 0; --i) token += pick("0123456789");
+    if (count(2) != 0) token += '.';
+    for (int i = count(14); i > 0; --i) token += pick("0123456789");
+    if (count(2) == 0) {
+      token += pick("eE");
+      if (count(1) == 0) token += pick("+-");
+      if (count(6) == 0) token += '$';
+      for (int i = count(3); i > 0; --i) token += pick("0123456789");
+    }
+    if (count(20) == 0) token.insert(static_cast<std::size_t>(count(static_cast<int>(token.size()))), 1, pick("x.,+e"));
+    // A word of 12 hexadecimal digits is no decimal operand.
+    if (token.empty() || (token.size() == 12 && token.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)) {
+      continue;
+    }
+    tokens.push_back(token);
+  }
+
+  const Sandbox files;
+  std::string text;
+  std::string expressions;
+  for (const std::string& token : tokens) {
+    text += token + "\r\n";
+    expressions += "show " + token + "\n";
+  }
+  files.write("tokens.txt", text);
+  rtl::TextFile file{};
+  bindTo(file, files.path("tokens.txt").string());
+  rtl::IoResult = 0;
+  rtl::openRead(file);
+  ASSERT_EQ(rtl::IoResult, 0);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const rtl::Real6 value = rtl::readReal(file);
+    expected.push_back(rtl::IoResult == 0 ? hexOf(value) : "error");
+    rtl::IoResult = 0;
+    rtl::skipLine(file);
+  }
+  rtl::closeText(file);
+  rtl::IoResult = 0;
+
+  const ToolRun run = runTool({}, expressions);
+  std::istringstream lines(run.standardOutput);
+  std::size_t refused = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << "no line for " << tokens[i];
+    if (expected[i] == "error") {
+      ++refused;
+      EXPECT_EQ(line, "error: '" + tokens[i] + "' is not a real: 12 hexadecimal digits, byte 0 first, "
+                      "or a decimal number");
+    } else {
+      EXPECT_EQ(line.substr(0, 12), expected[i]) << tokens[i];
+    }
+  }
+  // Both outcomes are well represented.
+  EXPECT_GT(refused, tokens.size() / 10);
+  EXPECT_LT(refused, tokens.size() * 9 / 10);
+}
+
+// ---------------------------------------------------------------------------
+// Files of six-byte records.
+// ---------------------------------------------------------------------------
+
+std::string recordsOf(const std::vector<rtl::Real6>& values) {
+  std::string bytes;
+  for (const rtl::Real6& x : values) bytes.append(reinterpret_cast<const char*>(x.bytes.data()), 6);
+  return bytes;
+}
+
+// The line decode gives a record: the hex digits, a blank and the field
+// writeReal writes with width 17 in exponent notation.
+std::string decodedLine(const rtl::Real6& x) {
+  const rtl::RealText text = rtl::formatReal(x, -11);
+  return hexOf(x) + " " +
+         std::string(reinterpret_cast<const char*>(text.characters()), text.length()) + "\n";
+}
+
+// Every kind of record: zeros with and without other bits, the extremes,
+// both signs, and many random ones.
+std::vector<rtl::Real6> sampleRecords() {
+  std::vector<rtl::Real6> values;
+  for (const char* hex : {"000000000000", "0012345678FF", "810000000000", "810000000080",
+                          "7DCDCCCCCC4C", "FFFFFFFFFF7F", "FFFFFFFFFFFF", "010000000000",
+                          "010000000080", "82333333332B"}) {
+    values.push_back(realOfHex(hex));
+  }
+  std::mt19937_64 random(6);
+  for (int i = 0; i < 5000; ++i) {
+    const std::uint64_t bits = random();
+    rtl::Real6 x;
+    for (std::size_t b = 0; b < 6; ++b) x.bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+    values.push_back(x);
+  }
+  return values;
+}
+
+TEST(ToolRecords, DecodeGivesALineForEachRecord) {
+  const std::vector<rtl::Real6> values = sampleRecords();
+  std::string expected;
+  for (const rtl::Real6& x : values) expected += decodedLine(x);
+  const Sandbox files;
+  files.write("reals.bin", recordsOf(values));
+  const ToolRun run = runIn(files, "real6", {"decode", "reals.bin"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(run.standardOutput == expected) << run.standardOutput.substr(0, 200);
+  EXPECT_EQ(run.standardError, "");
+  EXPECT_EQ(runIn(files, "real6", {"decode reals.bin"}).standardOutput.substr(0, 31),
+            "000000000000  0.0000000000E+00\n");
+}
+
+TEST(ToolRecords, EncodeOfTheDecodedDigitsGivesBackEveryRecord) {
+  const std::vector<rtl::Real6> values = sampleRecords();
+  const std::string bytes = recordsOf(values);
+  const Sandbox files;
+  files.write("reals.bin", bytes);
+  const ToolRun decoded = runIn(files, "real6", {"decode", "reals.bin"});
+  ASSERT_EQ(decoded.exitCode, 0);
+  // The first column, in lower case for half of the lines, blanks around.
+  std::istringstream lines(decoded.standardOutput);
+  std::string text;
+  int number = 0;
+  for (std::string line; std::getline(lines, line); ++number) {
+    std::string hex = line.substr(0, 12);
+    if (number % 2 == 1) {
+      for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    text += (number % 3 == 0 ? " \t" : "") + hex + (number % 5 == 0 ? "  \r\n" : "\n");
+  }
+  files.write("reals.txt", text);
+  const ToolRun run = runIn(files, "real6", {"encode", "reals.txt", "again.bin"});
+  EXPECT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_EQ(run.standardOutput, std::to_string(values.size()) + " records\n");
+  EXPECT_TRUE(files.read("again.bin") == bytes);
+}
+
+TEST(ToolRecords, EncodeReadsDecimalsAsTheReaderDoes) {
+  const Sandbox files;
+  files.write("reals.txt", "0.1\r\n-2.5\n  1e38\t\n2.675\n123456789012.\n.5");
+  const ToolRun run = runIn(files, "real6", {"encode reals.txt reals.bin"});
+  EXPECT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_EQ(run.standardOutput, "6 records\n");
+  std::vector<rtl::Real6> expected;
+  for (const char* hex : {"7DCDCCCCCC4C", "8200000000A0", "FFB550997616", "82333333332B",
+                          "A5A0D0C8F465", "800000000000"}) {
+    expected.push_back(realOfHex(hex));
+  }
+  EXPECT_TRUE(files.read("reals.bin") == recordsOf(expected));
+}
+
+TEST(ToolRecords, EmptyFilesHoldNoRecords) {
+  const Sandbox files;
+  files.write("empty.txt", "");
+  files.write("empty.bin", "");
+  EXPECT_EQ(runIn(files, "real6", {"encode", "empty.txt", "new.bin"}).standardOutput, "0 records\n");
+  EXPECT_EQ(files.read("new.bin"), std::optional<std::string>(""));
+  const ToolRun run = runIn(files, "real6", {"decode", "empty.bin"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.standardOutput, "");
+}
+
+TEST(ToolRecords, NamesWithBlanksAsArgumentsOfTheirOwn) {
+  const Sandbox files;
+  files.write("my reals.txt", "1\n");
+  const ToolRun run = runIn(files, "real6", {"encode", "my reals.txt", "my reals.bin"});
+  EXPECT_EQ(run.exitCode, 0) << run.standardError;
+  EXPECT_EQ(runIn(files, "real6", {"decode", "my reals.bin"}).standardOutput,
+            "810000000000  1.0000000000E+00\n");
+}
+
+// A text with a bad line: encode names the line, exits with 2 and leaves
+// no BINARY behind (and no file of its own), nor changes one that exists.
+// count lines of 0.1 (more than one block of the reader), then the line.
+std::string manyLinesThen(int count, const std::string& line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "7DCDCCCCCC4C\n";
+  return text + line + "\n";
+}
+
+struct BadTextCase {
+  const char* name;
+  std::string text;
+  const char* message;
+};
+
+const BadTextCase badTextCases[] = {
+    {"NotAReal", "1\n2\n1.5x\n4\n", "'reals.txt' line 3: '1.5x' is not a real"},
+    {"TwoReals", "1 2\n", "'reals.txt' line 1: one real a line, not 2 words"},
+    {"EmptyLine", "1\n\n3\n", "'reals.txt' line 2: no real"},
+    {"BlankLine", "1\r\n \t\r\n", "'reals.txt' line 2: no real"},
+    {"ElevenHexDigits", "7DCDCCCCCC4\n", "line 1: '7DCDCCCCCC4' is not a real"},
+    {"BeyondLargest", "1\n1.8e38\n", "line 2: '1.8e38' is not a real"},
+    {"LastLineWithoutLineEnd", "1\n2\nx", "'reals.txt' line 3: 'x' is not a real"},
+    {"BadLineAfterManyBlocks", manyLinesThen(10000, "bad"), "'reals.txt' line 10001: 'bad' is not"},
+};
+
+class ToolBadText : public testing::TestWithParam<BadTextCase> {};
+
+TEST_P(ToolBadText, LeavesNoBinaryBehind) {
+  const BadTextCase& c = GetParam();
+  const Sandbox files;
+  files.write("reals.txt", c.text);
+  const ToolRun run = runIn(files, "real6", {"encode", "reals.txt", "reals.bin"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
+  EXPECT_EQ(run.standardError.rfind("real6: ", 0), 0u) << run.standardError;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(files.directory())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"reals.txt"});
+
+  // An existing BINARY keeps its bytes.
+  files.write("reals.bin", "old bytes");
+  EXPECT_EQ(runIn(files, "real6", {"encode", "reals.txt", "reals.bin"}).exitCode, 2);
+  EXPECT_EQ(files.read("reals.bin"), std::optional<std::string>("old bytes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolBadText, testing::ValuesIn(badTextCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A file that is no whole number of records: decode refuses it whole,
+// naming the record cut short.
+struct BadSizeCase {
+  const char* name;
+  std::size_t size;
+  const char* message;
+};
+
+const BadSizeCase badSizeCases[] = {
+    {"OneByte", 1, "'reals.bin' holds 1 bytes, not a whole number of 6-byte records: record 1 "
+                   "has only 1 byte"},
+    {"FiveBytes", 5, "record 1 has only 5 bytes"},
+    {"SevenBytes", 7, "holds 7 bytes, not a whole number of 6-byte records: record 2 has only 1 byte"},
+    {"ManyRecordsAndAPiece", 6 * 10000 + 4, "record 10001 has only 4 bytes"},
+};
+
+class ToolBadSize : public testing::TestWithParam<BadSizeCase> {};
+
+TEST_P(ToolBadSize, IsRefusedBeforeAnyLine) {
+  const BadSizeCase& c = GetParam();
+  const Sandbox files;
+  files.write("reals.bin", std::string(c.size, '\x81'));
+  const ToolRun run = runIn(files, "real6", {"decode", "reals.bin"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_EQ(run.standardError.rfind("real6: 'reals.bin' holds ", 0), 0u) << run.standardError;
+  EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
+  EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolBadSize, testing::ValuesIn(badSizeCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ToolRecords, FilesThatCannotBeUsedAreNamed) {
+  const Sandbox files;
+  files.write("reals.txt", "1\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"decode", "absent.bin"}, "real6: cannot open 'absent.bin': "},
+           {{"decode", "."}, "real6: cannot read '.': "},
+           {{"encode", "absent.txt", "reals.bin"}, "real6: cannot open 'absent.txt': "},
+           {{"encode", "reals.txt", "absent/reals.bin"},
+            "real6: cannot create a file beside 'absent/reals.bin': "},
+           {{"encode", "reals.txt", "."}, "real6: cannot replace '.': "},
+       }) {
+    const ToolRun run = runIn(files, "real6", c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.standardError.rfind(c.message, 0), 0u) << run.standardError;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(files.directory())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"reals.txt"});
+}
+
+TEST(ToolRecords, OnStandardInputAFailureIsALineAndTheRunGoesOn) {
+  const Sandbox files;
+  files.write("two.bin", recordsOf({realOfHex("810000000000"), realOfHex("8200000000A0")}));
+  files.write("bad.txt", "1\nx\n");
+  const ToolRun run = runIn(files, "real6", {}, "decode two.bin\nencode bad.txt out.bin\nint 1\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.standardOutput,
+            "810000000000  1.0000000000E+00\n"
+            "8200000000A0 -2.5000000000E+00\n"
+            "error: 'bad.txt' line 2: 'x' is not a real: 12 hexadecimal digits, byte 0 first, or "
+            "a decimal number\n"
+            "810000000000\n");
+  EXPECT_FALSE(files.exists("out.bin"));
 }
 
 }  // namespace

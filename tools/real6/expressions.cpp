@@ -1,14 +1,19 @@
 // The expressions of the real6 tool. Every handler calls the flagged form of
 // the library's operation, so that a failure becomes a word of the result
-// line and never ends the run.
+// line and never ends the run. Nothing here allocates: operands live in a
+// small array, results go straight into the output block.
 #include "expressions.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <limits>
-#include <vector>
 
+#include "numtext.h"
+#include "realtext.h"
+#include "records.h"
 #include "text_expressions.h"
 
 namespace real6tool {
@@ -22,31 +27,37 @@ using rtl::RealResult;
 // Result words.
 // ---------------------------------------------------------------------------
 
-std::string hexOrFailure(const RealResult& result, std::string_view failure) {
-  return result.failure == RealFailure::none ? hexOf(result.value) : std::string(failure);
-}
-
-std::string arithmetic(const RealResult& result) {
-  switch (result.failure) {
-    case RealFailure::none: return hexOf(result.value);
-    case RealFailure::zeroDivisor: return "zero-divisor";
-    default: return "overflow";
+void hexOrFailure(const RealResult& result, std::string_view failure, Output& out) {
+  if (result.failure == RealFailure::none) {
+    out.hex(result.value);
+  } else {
+    out.append(failure);
   }
 }
 
-std::string integerOrOutOfRange(const rtl::IntegerResult& result) {
-  return result.failure == RealFailure::none ? std::to_string(result.value) : "out-of-range";
+void arithmetic(const RealResult& result, Output& out) {
+  switch (result.failure) {
+    case RealFailure::none: out.hex(result.value); return;
+    case RealFailure::zeroDivisor: out.append("zero-divisor"); return;
+    default: out.append("overflow"); return;
+  }
+}
+
+void integerOrOutOfRange(const rtl::IntegerResult& result, Output& out) {
+  if (result.failure == RealFailure::none) {
+    out.decimal(result.value);
+  } else {
+    out.append("out-of-range");
+  }
 }
 
 // ---------------------------------------------------------------------------
 // show: the bytes taken apart, and the exact value.
 // ---------------------------------------------------------------------------
 
-std::string hexDigits(std::uint64_t value, int count) {
+void hexDigits(std::uint64_t value, int count, Output& out) {
   constexpr char digits[] = "0123456789ABCDEF";
-  std::string text(static_cast<std::size_t>(count), '0');
-  for (int i = count - 1; i >= 0; --i, value >>= 4) text[static_cast<std::size_t>(i)] = digits[value & 15];
-  return text;
+  for (int shift = 4 * (count - 1); shift >= 0; shift -= 4) out.put(digits[(value >> shift) & 15]);
 }
 
 std::uint64_t fractionOf(const Real6& x) {
@@ -56,22 +67,24 @@ std::uint64_t fractionOf(const Real6& x) {
 }
 
 // "7DCDCCCCCC4C sign + exponent 7D (2^-4) fraction 4CCCCCCCCD value 0.1000...".
-std::string show(const Real6& x) {
+void show(const Real6& x, Output& out) {
   const int exponent = x.bytes[0];
-  std::string line = hexOf(x);
-  line += " sign ";
-  line += (x.bytes[5] & 0x80) != 0 ? '-' : '+';
-  line += " exponent " + hexDigits(static_cast<std::uint64_t>(exponent), 2);
+  out.hex(x);
+  out.append(" sign ");
+  out.put(x.isNegative() ? '-' : '+');
+  out.append(" exponent ");
+  hexDigits(static_cast<std::uint64_t>(exponent), 2, out);
   if (exponent == 0) {
-    line += " (zero)";
+    out.append(" (zero)");
   } else {
-    line += " (2^";
-    line += std::to_string(exponent - 129);
-    line += ')';
+    out.append(" (2^");
+    out.decimal(exponent - 129);
+    out.put(')');
   }
-  line += " fraction " + hexDigits(fractionOf(x), 10);
-  line += " value " + exactDecimal(x);
-  return line;
+  out.append(" fraction ");
+  hexDigits(fractionOf(x), 10, out);
+  out.append(" value ");
+  exactDecimal(x, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -84,8 +97,11 @@ constexpr std::array<Kind, 2> twoReals = {Kind::real, Kind::real};
 constexpr std::array<Kind, 2> realAndInteger = {Kind::real, Kind::integer};
 constexpr std::array<Kind, 1> oneInteger = {Kind::integer};
 constexpr std::array<Kind, 1> oneText = {Kind::text};
+constexpr std::array<Kind, 2> twoTexts = {Kind::text, Kind::text};
 constexpr std::array<Kind, 2> realAndInteger16 = {Kind::real, Kind::integer16};
 constexpr std::array<Kind, 3> realAndTwoInteger16 = {Kind::real, Kind::integer16, Kind::integer16};
+
+using Operands = std::span<const Operand>;
 
 std::int16_t low16(std::int32_t value) { return static_cast<std::int16_t>(value); }
 
@@ -95,74 +111,141 @@ std::int16_t scalingCount(std::int32_t n) {
   return static_cast<std::int16_t>(n > limit ? limit : n < -limit ? -limit : n);
 }
 
-const Expression table[] = {
+constexpr Expression table[] = {
     {"cmp", twoReals, "X Y", "less, equal or greater",
-     [](std::span<const Operand> o) -> std::string {
+     [](Operands o, Output& out) {
        switch (rtl::compareReal(o[0].real, o[1].real)) {
-         case rtl::Ordering::less: return "less";
-         case rtl::Ordering::equal: return "equal";
-         default: return "greater";
+         case rtl::Ordering::less: out.append("less"); return;
+         case rtl::Ordering::equal: out.append("equal"); return;
+         default: out.append("greater"); return;
        }
-     }},
+     },
+     nullptr},
     {"add", twoReals, "X Y", "X + Y: 12 hex digits or overflow",
-     [](std::span<const Operand> o) { return arithmetic(rtl::addReal(o[0].real, o[1].real)); }},
+     [](Operands o, Output& out) { arithmetic(rtl::addReal(o[0].real, o[1].real), out); }, nullptr},
     {"sub", twoReals, "X Y", "X - Y: 12 hex digits or overflow",
-     [](std::span<const Operand> o) {
-       return arithmetic(rtl::subtractReal(o[0].real, o[1].real));
-     }},
+     [](Operands o, Output& out) { arithmetic(rtl::subtractReal(o[0].real, o[1].real), out); },
+     nullptr},
     {"mul", twoReals, "X Y", "X * Y: 12 hex digits or overflow",
-     [](std::span<const Operand> o) {
-       return arithmetic(rtl::multiplyReal(o[0].real, o[1].real));
-     }},
+     [](Operands o, Output& out) { arithmetic(rtl::multiplyReal(o[0].real, o[1].real), out); },
+     nullptr},
     {"div", twoReals, "X Y", "X / Y: 12 hex digits, overflow or zero-divisor",
-     [](std::span<const Operand> o) { return arithmetic(rtl::divideReal(o[0].real, o[1].real)); }},
+     [](Operands o, Output& out) { arithmetic(rtl::divideReal(o[0].real, o[1].real), out); },
+     nullptr},
     {"mul10", oneReal, "X", "ten times |X|: 12 hex digits or overflow",
-     [](std::span<const Operand> o) { return hexOrFailure(rtl::multiplyByTen(o[0].real), "overflow"); }},
+     [](Operands o, Output& out) { hexOrFailure(rtl::multiplyByTen(o[0].real), "overflow", out); },
+     nullptr},
     {"scale", realAndInteger, "X N", "X * 10^N: 12 hex digits or failed",
-     [](std::span<const Operand> o) {
-       return hexOrFailure(rtl::scaleByPowerOfTen(o[0].real, scalingCount(o[1].integer)), "failed");
-     }},
+     [](Operands o, Output& out) {
+       hexOrFailure(rtl::scaleByPowerOfTen(o[0].real, scalingCount(o[1].integer)), "failed", out);
+     },
+     nullptr},
     {"int", oneInteger, "I", "the real equal to I: 12 hex digits",
-     [](std::span<const Operand> o) { return hexOf(rtl::integerToReal(o[0].integer)); }},
+     [](Operands o, Output& out) { out.hex(rtl::integerToReal(o[0].integer)); }, nullptr},
     {"trunc", oneReal, "X", "X cut towards zero: an integer or out-of-range",
-     [](std::span<const Operand> o) { return integerOrOutOfRange(rtl::truncateReal(o[0].real)); }},
+     [](Operands o, Output& out) { integerOrOutOfRange(rtl::truncateReal(o[0].real), out); },
+     nullptr},
     {"round", oneReal, "X", "X rounded half away from zero: an integer or out-of-range",
-     [](std::span<const Operand> o) { return integerOrOutOfRange(rtl::roundReal(o[0].real)); }},
+     [](Operands o, Output& out) { integerOrOutOfRange(rtl::roundReal(o[0].real), out); },
+     nullptr},
     {"show", oneReal, "X", "the bytes, sign, exponent byte, fraction and exact value of X",
-     [](std::span<const Operand> o) { return show(o[0].real); }},
-    {"read", oneText, "TOKEN", "what reading a file holding just TOKEN gives: 12 hex digits or error 106",
-     [](std::span<const Operand> o) { return readToken(o[0].text); }},
+     [](Operands o, Output& out) { show(o[0].real, out); }, nullptr},
+    {"read", oneText, "TOKEN",
+     "what reading a file holding just TOKEN gives: 12 hex digits or error 106",
+     [](Operands o, Output& out) { readToken(o[0].text, out); }, nullptr},
     {"digits", oneReal, "X", "the twelve decimal digits of X, a blank and the decimal exponent",
-     [](std::span<const Operand> o) { return digitsOf(o[0].real); }},
+     [](Operands o, Output& out) { digitsOf(o[0].real, out); }, nullptr},
     {"format", realAndInteger16, "X P",
      "the text of X, P decimals (P < 0: -P digits with exponent), in double quotes",
-     [](std::span<const Operand> o) { return formatted(o[0].real, low16(o[1].integer)); }},
+     [](Operands o, Output& out) { formatted(o[0].real, low16(o[1].integer), out); }, nullptr},
     {"write", realAndTwoInteger16, "X W D",
      "the bytes written for X, width W and D decimals, in double quotes",
-     [](std::span<const Operand> o) {
-       return written(o[0].real, low16(o[1].integer), low16(o[2].integer));
-     }},
+     [](Operands o, Output& out) {
+       written(o[0].real, low16(o[1].integer), low16(o[2].integer), out);
+     },
+     nullptr},
+    {"decode", oneText, "FILE",
+     "a line a 6-byte record of FILE: 12 hex digits, the value in width 17",
+     nullptr, decodeRecords},
+    {"encode", twoTexts, "TEXT BINARY",
+     "one real a line of TEXT as 6-byte records in BINARY: the count",
+     nullptr, encodeRecords},
 };
 
 // ---------------------------------------------------------------------------
 // Operands.
 // ---------------------------------------------------------------------------
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// The value of each byte as a hexadecimal digit, 16 for any other byte.
+constexpr std::array<std::uint8_t, 256> hexValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(16);
+  for (std::uint8_t c = 0; c < 10; ++c) values['0' + c] = c;
+  for (std::uint8_t c = 0; c < 6; ++c) {
+    values['A' + c] = static_cast<std::uint8_t>(10 + c);
+    values['a' + c] = static_cast<std::uint8_t>(10 + c);
+  }
+  return values;
+}();
+
+constexpr std::uint64_t ones = 0x0101010101010101;
+
+// Eight hexadecimal digits, the first in the lowest byte, as four bytes,
+// the first two digits in the lowest; false when a byte is no digit.
+// Every step works on the eight bytes at once.
+bool eightHexDigits(std::uint64_t x, std::uint32_t& bytes) {
+  // For bytes below 0x80: x + (0x80 - low) has bit 7 set when x >= low.
+  const auto atLeast = [](std::uint64_t y, std::uint8_t low) {
+    return y + (0x80u - low) * ones;
+  };
+  const std::uint64_t folded = x | (0x20 * ones);  // 'A'..'F' as 'a'..'f'
+  const std::uint64_t digit = atLeast(x, '0') & ~atLeast(x, '9' + 1);
+  const std::uint64_t letter = atLeast(folded, 'a') & ~atLeast(folded, 'f' + 1);
+  if ((((digit | letter) & ~x) & (0x80 * ones)) != 0x80 * ones) return false;
+  // A digit's value is its low four bits, a letter's those plus 9.
+  const std::uint64_t values = (x & (0x0F * ones)) + ((x >> 6) & ones) * 9;
+  // Two digits to a byte in the even bytes, then the even bytes together.
+  std::uint64_t packed = ((values << 4) | (values >> 8)) & 0x00FF00FF00FF00FF;
+  packed = (packed | packed >> 8) & 0x0000FFFF0000FFFF;
+  bytes = static_cast<std::uint32_t>(packed | packed >> 16);
+  return true;
 }
 
-bool parseReal(std::string_view word, Real6& x) {
-  if (word.size() != 12) return false;
-  for (std::size_t i = 0; i < 6; ++i) {
-    const int high = hexValue(word[2 * i]);
-    const int low = hexValue(word[2 * i + 1]);
-    if (high < 0 || low < 0) return false;
-    x.bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
+bool hexOperand(std::string_view word, Real6& x) {
+  if (word.size() != 2 * x.bytes.size()) return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Digits 0 to 7 give bytes 0 to 3, digits 4 to 11 bytes 2 to 5.
+    std::uint64_t first;
+    std::uint64_t last;
+    std::memcpy(&first, word.data(), sizeof first);
+    std::memcpy(&last, word.data() + 4, sizeof last);
+    std::uint32_t low;
+    std::uint32_t high;
+    if (!eightHexDigits(first, low) || !eightHexDigits(last, high)) return false;
+    std::memcpy(x.bytes.data(), &low, sizeof low);
+    std::memcpy(x.bytes.data() + 2, &high, sizeof high);
+    return true;
   }
+  unsigned invalid = 0;
+  for (std::size_t i = 0; i < x.bytes.size(); ++i) {
+    const unsigned high = hexValues[static_cast<std::uint8_t>(word[2 * i])];
+    const unsigned low = hexValues[static_cast<std::uint8_t>(word[2 * i + 1])];
+    invalid |= (high | low) & 16;
+    x.bytes[i] = static_cast<std::uint8_t>(high << 4 | (low & 15));
+  }
+  return invalid == 0;
+}
+
+bool decimalOperand(std::string_view word, Real6& x) {
+  if (word.empty()) return false;
+  for (const char c : word) {
+    if (static_cast<std::uint8_t>(c) <= ' ') return false;
+  }
+  const std::size_t length = std::min<std::size_t>(word.size(), rtl::realTokenLimit);
+  const rtl::ParsedReal parsed =
+      rtl::parseReal(reinterpret_cast<const std::uint8_t*>(word.data()), length);
+  if (parsed.failed || parsed.charactersLeft != 0) return false;
+  x = parsed.value;
   return true;
 }
 
@@ -174,138 +257,217 @@ bool parseInteger(std::string_view word, std::int32_t& value) {
   return error == std::errc{} && end == word.data() + word.size();
 }
 
-std::string quoted(std::string_view word) {
-  std::string text(1, '\'');
-  text.append(word);
-  text += '\'';
-  return text;
-}
-
-Outcome malformed(std::string message) { return {true, std::move(message)}; }
-
-}  // namespace
-
-std::span<const Expression> expressions() { return table; }
-
-std::string hexOf(const Real6& x) {
-  std::string text;
-  for (const std::uint8_t byte : x.bytes) text += hexDigits(byte, 2);
-  return text;
-}
-
-std::string exactDecimal(const Real6& x) {
-  if (x.bytes[0] == 0) return "0";
-  // The value is M * 2^p with M the 40-bit significand and p = e - 168.
-  // Decimal digits, least significant first: M * 2^p for p >= 0, and
-  // M * 5^-p with the point -p places from the right for p < 0.
-  std::vector<std::uint8_t> digits;
-  for (std::uint64_t m = (std::uint64_t{1} << 39) | fractionOf(x); m != 0; m /= 10) {
-    digits.push_back(static_cast<std::uint8_t>(m % 10));
-  }
-  const int power = x.bytes[0] - 168;
-  const auto multiply = [&digits](unsigned factor) {
-    unsigned carry = 0;
-    for (std::uint8_t& digit : digits) {
-      const unsigned product = digit * factor + carry;
-      digit = static_cast<std::uint8_t>(product % 10);
-      carry = product / 10;
+// The first byte from 0 to 32 in [at, end), or end. Eight bytes at a time:
+// (x - 0x21...) & ~x & 0x80... marks every byte below 0x21 whose lower
+// neighbours are all above it, so the lowest mark is the first such byte.
+const char* firstControlByte(const char* at, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; end - at >= 8; at += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, at, sizeof x);
+      const std::uint64_t marks = (x - 0x21 * ones) & ~x & (0x80 * ones);
+      if (marks != 0) return at + std::countr_zero(marks) / 8;
     }
-    for (; carry != 0; carry /= 10) digits.push_back(static_cast<std::uint8_t>(carry % 10));
-  };
-  for (int i = 0; i < (power < 0 ? -power : power); ++i) multiply(power < 0 ? 5 : 2);
-  const std::size_t fractionPlaces = power < 0 ? static_cast<std::size_t>(-power) : 0;
-  while (digits.size() <= fractionPlaces) digits.push_back(0);
-
-  std::string text = (x.bytes[5] & 0x80) != 0 ? "-" : "";
-  for (std::size_t i = digits.size(); i-- > fractionPlaces;) text += static_cast<char>('0' + digits[i]);
-  std::size_t last = 0;  // the lowest non-zero fraction digit
-  while (last < fractionPlaces && digits[last] == 0) ++last;
-  if (last < fractionPlaces) {
-    text += '.';
-    for (std::size_t i = fractionPlaces; i-- > last;) text += static_cast<char>('0' + digits[i]);
   }
-  return text;
+  while (at != end && static_cast<std::uint8_t>(*at) > ' ') ++at;
+  return at;
 }
 
-void splitWords(std::string_view line, std::vector<std::string_view>& words) {
-  std::size_t at = 0;
-  while (at < line.size()) {
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    const std::size_t start = at;
-    while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
-    if (at > start) words.push_back(line.substr(start, at - start));
-  }
+// A name of up to 8 bytes packed into one number, byte 0 lowest.
+constexpr std::uint64_t packedName(std::string_view name) {
+  std::uint64_t key = 0;
+  for (std::size_t i = name.size(); i-- > 0;) key = key << 8 | static_cast<std::uint8_t>(name[i]);
+  return key;
 }
 
-Outcome evaluate(std::span<const std::string_view> words) {
-  if (words.empty()) return malformed("no expression");
-  const Expression* expression = nullptr;
-  for (const Expression& candidate : table) {
-    if (candidate.name == words[0]) expression = &candidate;
+constexpr auto packedNames = [] {
+  std::array<std::uint64_t, std::size(table)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = packedName(table[i].name);
+  return keys;
+}();
+static_assert(std::all_of(std::begin(table), std::end(table),
+                          [](const Expression& e) { return e.name.size() <= 8; }),
+              "every name fits into its packed form");
+
+// One comparison of numbers for each row: the packed name and its length.
+const Expression* find(std::string_view name) {
+  if (name.size() > 8) return nullptr;
+  const std::uint64_t key = packedName(name);
+  for (std::size_t i = 0; i < packedNames.size(); ++i) {
+    if (packedNames[i] == key && table[i].name.size() == name.size()) return &table[i];
   }
-  if (expression == nullptr) {
-    return malformed("unknown expression " + quoted(words[0]) + " (real6 help lists them)");
-  }
-  const std::string usage = std::string(expression->name) + " " + std::string(expression->usage);
-  const std::span<const std::string_view> written = words.subspan(1);
-  if (written.size() != expression->kinds.size()) {
-    return malformed(std::to_string(expression->kinds.size()) + " operand" +
-                     (expression->kinds.size() == 1 ? "" : "s") + " expected: " + usage);
-  }
-  std::vector<Operand> operands(written.size());
-  for (std::size_t i = 0; i < written.size(); ++i) {
+  return nullptr;
+}
+
+// Reads the operands of the words after the name; false, with the message
+// written, for the first one that is not of its kind.
+bool readOperands(const Expression& expression, const Words& words, Operand* operands,
+                  Reply& reply) {
+  for (std::size_t i = 0; i < expression.kinds.size(); ++i) {
     Operand& operand = operands[i];
-    operand.text = written[i];
-    switch (expression->kinds[i]) {
+    const std::string_view word = words[i + 1];
+    operand.text = word;
+    const char* wrong = nullptr;
+    switch (expression.kinds[i]) {
       case OperandKind::real:
-        if (!parseReal(written[i], operand.real)) {
-          return malformed(quoted(written[i]) + " is not a real: 12 hexadecimal digits, byte 0 first");
+        if (!realOperand(word, operand.real)) {
+          wrong = " is not a real: 12 hexadecimal digits, byte 0 first, or a decimal number";
         }
         break;
       case OperandKind::integer:
-        if (!parseInteger(written[i], operand.integer)) {
-          return malformed(quoted(written[i]) + " is not a decimal 32-bit integer");
-        }
+        if (!parseInteger(word, operand.integer)) wrong = " is not a decimal 32-bit integer";
         break;
       case OperandKind::integer16:
-        if (!parseInteger(written[i], operand.integer) || operand.integer < -32768 ||
+        if (!parseInteger(word, operand.integer) || operand.integer < -32768 ||
             operand.integer > 32767) {
-          return malformed(quoted(written[i]) + " is not a decimal 16-bit integer");
+          wrong = " is not a decimal 16-bit integer";
         }
         break;
       case OperandKind::text:
         break;
     }
+    if (wrong != nullptr) {
+      Output& out = reply.message();
+      out.quoted(word);
+      out.append(wrong);
+      out.put('\n');
+      return false;
+    }
   }
-  return {false, expression->evaluate(operands)};
+  return true;
 }
 
-std::string helpText() {
-  std::string text =
+void usageOf(const Expression& expression, Output& out) {
+  out.append(expression.name);
+  out.put(' ');
+  out.append(expression.usage);
+}
+
+}  // namespace
+
+std::span<const Expression> expressions() { return table; }
+
+bool realOperand(std::string_view word, Real6& x) {
+  return hexOperand(word, x) || decimalOperand(word, x);
+}
+
+void exactDecimal(const Real6& x, Output& out) {
+  if (x.isZero()) {
+    out.put('0');
+    return;
+  }
+  // The value is M * 2^p with M the 40-bit significand and p = e - 168,
+  // from -167 to 87. Decimal digits, least significant first: M * 2^p for
+  // p >= 0, and M * 5^-p with the point -p places from the right for p < 0;
+  // M * 5^167 has fewer than 130 digits, and 168 places hold every fraction.
+  std::array<std::uint8_t, 176> digits{};
+  std::size_t count = 0;
+  for (std::uint64_t m = (std::uint64_t{1} << 39) | fractionOf(x); m != 0; m /= 10) {
+    digits[count++] = static_cast<std::uint8_t>(m % 10);
+  }
+  const int power = x.bytes[0] - 168;
+  const unsigned factor = power < 0 ? 5 : 2;
+  for (int i = 0; i < (power < 0 ? -power : power); ++i) {
+    unsigned carry = 0;
+    for (std::size_t d = 0; d < count; ++d) {
+      const unsigned product = digits[d] * factor + carry;
+      digits[d] = static_cast<std::uint8_t>(product % 10);
+      carry = product / 10;
+    }
+    if (carry != 0) digits[count++] = static_cast<std::uint8_t>(carry);
+  }
+  const std::size_t fractionPlaces = power < 0 ? static_cast<std::size_t>(-power) : 0;
+  count = std::max(count, fractionPlaces + 1);  // the places above are zeros already
+
+  if (x.isNegative()) out.put('-');
+  for (std::size_t i = count; i-- > fractionPlaces;) out.put(static_cast<char>('0' + digits[i]));
+  std::size_t last = 0;  // the lowest non-zero fraction digit
+  while (last < fractionPlaces && digits[last] == 0) ++last;
+  if (last < fractionPlaces) {
+    out.put('.');
+    for (std::size_t i = fractionPlaces; i-- > last;) out.put(static_cast<char>('0' + digits[i]));
+  }
+}
+
+void Words::split(std::string_view line) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (;;) {
+    while (at != end && (*at == ' ' || *at == '\t')) ++at;
+    if (at == end) return;
+    const char* const start = at;
+    // A word ends at a blank or a tab, found among the bytes below 33.
+    do {
+      at = firstControlByte(at + 1, end);
+    } while (at != end && *at != ' ' && *at != '\t');
+    add(std::string_view(start, static_cast<std::size_t>(at - start)));
+  }
+}
+
+bool evaluate(const Words& words, Reply& reply) {
+  if (words.count() == 0) {
+    reply.message().append("no expression\n");
+    return false;
+  }
+  const Expression* expression = find(words[0]);
+  if (expression == nullptr) {
+    Output& out = reply.message();
+    out.append("unknown expression ");
+    out.quoted(words[0]);
+    out.append(" (real6 help lists them)\n");
+    return false;
+  }
+  const std::size_t expected = expression->kinds.size();
+  if (words.count() - 1 != expected) {
+    Output& out = reply.message();
+    out.decimal(static_cast<std::int64_t>(expected));
+    out.append(expected == 1 ? " operand expected: " : " operands expected: ");
+    usageOf(*expression, out);
+    out.put('\n');
+    return false;
+  }
+  std::array<Operand, maxOperands> operands;
+  if (!readOperands(*expression, words, operands.data(), reply)) return false;
+  const std::span<const Operand> given(operands.data(), expected);
+  if (expression->result != nullptr) {
+    expression->result(given, reply.results);
+    reply.results.put('\n');
+    return true;
+  }
+  if (expression->run(given, reply)) return true;
+  reply.messages.put('\n');
+  return false;
+}
+
+void helpText(Output& out) {
+  out.append(
       "real6 EXPRESSION, or expressions one a line on standard input; real6 --version prints\n"
       "the version.\n"
-      "X and Y are six-byte reals as 12 hexadecimal digits, byte 0 first (7DCDCCCCCC4C is 0.1).\n";
-  const auto usageOf = [](const Expression& expression) {
-    return "  " + std::string(expression.name) + " " + std::string(expression.usage);
-  };
+      "X and Y are six-byte reals: a word of exactly 12 hexadecimal digits is the six bytes,\n"
+      "byte 0 first (7DCDCCCCCC4C is 0.1); any other word is a decimal number, read as a\n"
+      "program reads it (0.1, -2.5e3; a point or a sign makes 123456789012. a decimal).\n");
   // One column for the meanings, two blanks right of the longest usage.
   std::size_t column = 0;
-  for (const Expression& expression : table) column = std::max(column, usageOf(expression).size());
   for (const Expression& expression : table) {
-    std::string usage = usageOf(expression);
-    usage.resize(column + 2, ' ');
-    text += usage + std::string(expression.meaning) + "\n";
+    column = std::max(column, expression.name.size() + 1 + expression.usage.size());
   }
-  return text;
+  for (const Expression& expression : table) {
+    out.append("  ");
+    usageOf(expression, out);
+    const std::size_t used = expression.name.size() + 1 + expression.usage.size();
+    for (std::size_t i = used; i < column + 2; ++i) out.put(' ');
+    out.append(expression.meaning);
+    out.put('\n');
+  }
 }
 
-std::string expressionNames() {
-  std::string names = "expressions:";
+void expressionNames(Output& out) {
+  out.append("expressions:");
   for (const Expression& expression : table) {
-    names += ' ';
-    names += expression.name;
+    out.put(' ');
+    out.append(expression.name);
   }
-  return names;
+  out.put('\n');
 }
 
 }  // namespace real6tool

@@ -6,7 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <string>
+#include <charconv>
+#include <algorithm>
 
 #include "expressions.h"
 #include "platform.h"
@@ -36,22 +37,23 @@ class ScratchFile {
     return pwrite(descriptor_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
   }
 
-  std::string contents() const {
-    std::string bytes;
+  void copyTo(Output& out) const {
     char block[4096];
     off_t at = 0;
     for (ssize_t count; (count = pread(descriptor_, block, sizeof block, at)) > 0; at += count) {
-      bytes.append(block, static_cast<std::size_t>(count));
+      out.append(std::string_view(block, static_cast<std::size_t>(count)));
     }
-    return bytes;
   }
 
   // Binds the file variable to this file's name.
   void bind(rtl::TextFile& file) const {
-    const std::string name = "/proc/self/fd/" + std::to_string(descriptor_);
+    constexpr std::string_view directory = "/proc/self/fd/";
+    char name[32];
+    char* end = std::copy(directory.begin(), directory.end(), name);
+    end = std::to_chars(end, name + sizeof name, descriptor_).ptr;
     rtl::Text255 text;
-    text.setLength(static_cast<std::uint8_t>(name.size()));
-    for (std::size_t i = 0; i < name.size(); ++i) text[i + 1] = static_cast<std::uint8_t>(name[i]);
+    text.setLength(static_cast<std::uint8_t>(end - name));
+    for (std::size_t i = 0; name + i < end; ++i) text[i + 1] = static_cast<std::uint8_t>(name[i]);
     rtl::bindText(file, text);
   }
 
@@ -59,54 +61,75 @@ class ScratchFile {
   int descriptor_;
 };
 
-constexpr const char* noScratchFile = "error: no file in memory to work on";
+constexpr std::string_view noScratchFile = "error: no file in memory to work on";
 
-std::string quoted(std::string_view text) {
-  std::string line(1, '"');
-  line.append(text);
-  line += '"';
-  return line;
+void quoted(std::string_view text, Output& out) {
+  out.put('"');
+  out.append(text);
+  out.put('"');
+}
+
+void failure(std::int16_t number, Output& out) {
+  out.append("error ");
+  out.decimal(number);
 }
 
 }  // namespace
 
-std::string readToken(std::string_view token) {
+void readToken(std::string_view token, Output& out) {
   const ScratchFile scratch;
-  if (!scratch.usable() || !scratch.write(token)) return noScratchFile;
+  if (!scratch.usable() || !scratch.write(token)) {
+    out.append(noScratchFile);
+    return;
+  }
   rtl::TextFile file{};
   scratch.bind(file);
   rtl::IoResult = 0;
   rtl::openRead(file);
   const rtl::Real6 value = rtl::readReal(file);
-  const std::int16_t failure = rtl::IoResult;
+  const std::int16_t number = rtl::IoResult;
   rtl::closeText(file);
   rtl::IoResult = 0;
-  return failure == 0 ? hexOf(value) : "error " + std::to_string(failure);
+  if (number == 0) {
+    out.hex(value);
+  } else {
+    failure(number, out);
+  }
 }
 
-std::string digitsOf(const rtl::Real6& x) {
+void digitsOf(const rtl::Real6& x, Output& out) {
   const rtl::RealDigits digits = rtl::realDigits(x);
-  return std::string(std::begin(digits.digits), std::end(digits.digits)) + " " +
-         std::to_string(digits.exponent);
+  for (const std::uint8_t digit : digits.digits) out.put(static_cast<char>(digit));
+  out.put(' ');
+  out.decimal(digits.exponent);
 }
 
-std::string formatted(const rtl::Real6& x, std::int16_t p) {
+void formatted(const rtl::Real6& x, std::int16_t p, Output& out) {
   const rtl::RealText text = rtl::formatReal(x, p);
-  return quoted(std::string_view(reinterpret_cast<const char*>(text.characters()), text.length()));
+  quoted(std::string_view(reinterpret_cast<const char*>(text.characters()), text.length()), out);
 }
 
-std::string written(const rtl::Real6& x, std::int16_t width, std::int16_t decimals) {
+void written(const rtl::Real6& x, std::int16_t width, std::int16_t decimals, Output& out) {
   const ScratchFile scratch;
-  if (!scratch.usable()) return noScratchFile;
+  if (!scratch.usable()) {
+    out.append(noScratchFile);
+    return;
+  }
   rtl::TextFile file{};
   scratch.bind(file);
   rtl::IoResult = 0;
   rtl::openWrite(file);
   rtl::writeReal(file, x, width, decimals);
   rtl::closeText(file);
-  const std::int16_t failure = rtl::IoResult;
+  const std::int16_t number = rtl::IoResult;
   rtl::IoResult = 0;
-  return failure == 0 ? quoted(scratch.contents()) : "error " + std::to_string(failure);
+  if (number != 0) {
+    failure(number, out);
+    return;
+  }
+  out.put('"');
+  scratch.copyTo(out);
+  out.put('"');
 }
 
 }  // namespace real6tool

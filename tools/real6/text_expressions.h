@@ -1,26 +1,27 @@
 // The expressions of the real6 tool that go through reals in text: reading
 // a token from a file, the twelve digits, the text and the written field.
+// Each writes its result into the output block.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
+#include "output.h"
 #include "real6.h"
 
 namespace real6tool {
 
 // What readReal makes of a file holding just the token: 12 hexadecimal
 // digits, or "error" and the error number it leaves in IoResult.
-std::string readToken(std::string_view token);
+void readToken(std::string_view token, Output& out);
 
 // The twelve digits of realDigits, one blank, and the exponent k.
-std::string digitsOf(const rtl::Real6& x);
+void digitsOf(const rtl::Real6& x, Output& out);
 
 // The text of formatReal between double quotes.
-std::string formatted(const rtl::Real6& x, std::int16_t p);
+void formatted(const rtl::Real6& x, std::int16_t p, Output& out);
 
 // The exact bytes writeReal puts out, between double quotes.
-std::string written(const rtl::Real6& x, std::int16_t width, std::int16_t decimals);
+void written(const rtl::Real6& x, std::int16_t width, std::int16_t decimals, Output& out);
 
 }  // namespace real6tool

@@ -1,0 +1,57 @@
+#include "lines.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "output.h"
+
+namespace real6tool {
+
+bool LineReader::refill() {
+  if (answers_ != nullptr) answers_->flush();
+  for (;;) {
+    const ssize_t count = ::read(descriptor_, block_, capacity);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) failed_ = true;
+    if (count <= 0) return false;
+    at_ = 0;
+    end_ = static_cast<std::size_t>(count);
+    return true;
+  }
+}
+
+bool LineReader::give(std::string_view text, std::string_view& line) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  line = text;
+  ++number_;
+  return true;
+}
+
+bool LineReader::next(std::string_view& line) {
+  pending_.clear();
+  while (!ended_) {
+    if (at_ == end_ && !refill()) {
+      ended_ = true;
+      break;
+    }
+    const char* start = block_ + at_;
+    const void* feed = std::memchr(start, '\n', end_ - at_);
+    if (feed == nullptr) {
+      pending_.append(start, end_ - at_);
+      at_ = end_;
+      continue;
+    }
+    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+    at_ += length + 1;
+    if (pending_.empty()) return give(std::string_view(start, length), line);
+    pending_.append(start, length);
+    return give(pending_, line);
+  }
+  // The end of the input: a last line without its line feed.
+  if (pending_.empty()) return false;
+  return give(pending_, line);
+}
+
+}  // namespace real6tool

@@ -1,0 +1,50 @@
+// Lines from a descriptor, read in large blocks: each line without its
+// line feed, and without a carriage return just before it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace real6tool {
+
+class Output;
+
+class LineReader {
+ public:
+  // Before every read, whatever `answers` holds is written out, so that a
+  // line typed at a terminal has its answer before the next one is read.
+  explicit LineReader(int descriptor, Output* answers = nullptr)
+      : descriptor_(descriptor), answers_(answers) {}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // The next line, valid until the next call; false at the end of the input
+  // (a last line without a line feed is still a line) and after a failed
+  // read, which failed() tells apart.
+  bool next(std::string_view& line);
+  bool failed() const { return failed_; }
+  // The number of the line that next() gave last, from 1.
+  std::size_t number() const { return number_; }
+
+ private:
+  static constexpr std::size_t capacity = std::size_t{1} << 16;
+
+  // Reads the next block; false at the end of the input or on a failure.
+  bool refill();
+  bool give(std::string_view text, std::string_view& line);
+
+  int descriptor_;
+  Output* answers_;
+  bool ended_ = false;
+  bool failed_ = false;
+  std::size_t number_ = 0;
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+  // The start of a line that runs past the end of a block; its capacity is
+  // kept, so only the longest such line ever allocates.
+  std::string pending_;
+  char block_[capacity];
+};
+
+}  // namespace real6tool

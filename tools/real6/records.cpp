@@ -1,0 +1,247 @@
+// Decoding and encoding files of six-byte records.
+#include "records.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "lines.h"
+#include "realtext.h"
+
+namespace real6tool {
+namespace {
+
+using rtl::Real6;
+
+constexpr std::size_t recordSize = sizeof(Real6::bytes);
+
+// A file name as a C string, with room for the suffix of a temporary name.
+class Path {
+ public:
+  static constexpr std::string_view temporarySuffix = ".XXXXXX";
+
+  explicit Path(std::string_view name)
+      : fits_(name.size() < PATH_MAX && name.find('\0') == std::string_view::npos) {
+    if (!fits_) return;
+    name.copy(text_, name.size());
+    text_[name.size()] = '\0';
+  }
+  bool fits() const { return fits_; }
+  const char* c_str() const { return text_; }
+
+  // The name with the suffix, for mkstemp.
+  Path temporary() const {
+    Path path(c_str());
+    std::strcat(path.text_, temporarySuffix.data());
+    return path;
+  }
+  char* data() { return text_; }
+
+ private:
+  bool fits_;
+  char text_[PATH_MAX + temporarySuffix.size()];
+};
+
+// A descriptor, closed at the end of the scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const { return descriptor_; }
+  bool valid() const { return descriptor_ >= 0; }
+  // Closes now; false when the close reports a failure (a write not done).
+  bool close() {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return ::close(descriptor) == 0;
+  }
+
+ private:
+  int descriptor_;
+};
+
+// "cannot open 'name': No such file or directory".
+bool hostFailure(Reply& reply, std::string_view what, std::string_view name, int error) {
+  Output& out = reply.message();
+  out.append("cannot ");
+  out.append(what);
+  out.put(' ');
+  out.quoted(name);
+  out.append(": ");
+  out.append(std::strerror(error));
+  return false;
+}
+
+bool notAFileName(Reply& reply, std::string_view name) {
+  Output& out = reply.message();
+  out.quoted(name.substr(0, 64));
+  if (name.size() > 64) out.append("...");
+  out.append(" cannot be a file name (too long, or a byte 0 in it)");
+  return false;
+}
+
+bool cutShort(Reply& reply, std::string_view name, std::uint64_t size) {
+  Output& out = reply.message();
+  out.quoted(name);
+  out.append(" holds ");
+  out.decimal(static_cast<std::int64_t>(size));
+  out.append(" bytes, not a whole number of 6-byte records: record ");
+  out.decimal(static_cast<std::int64_t>(size / recordSize + 1));
+  out.append(" has only ");
+  out.decimal(static_cast<std::int64_t>(size % recordSize));
+  out.append(size % recordSize == 1 ? " byte" : " bytes");
+  return false;
+}
+
+bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t written = ::write(descriptor, bytes, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+void decodeRecord(const std::uint8_t* bytes, Output& out) {
+  Real6 x;
+  std::memcpy(x.bytes.data(), bytes, recordSize);
+  out.hex(x);
+  out.put(' ');
+  // writeReal with width 17 and decimals < 0 writes exactly this text.
+  const rtl::RealText text = rtl::formatReal(x, -11);
+  out.append(std::string_view(reinterpret_cast<const char*>(text.characters()), text.length()));
+  out.put('\n');
+}
+
+}  // namespace
+
+bool decodeRecords(std::span<const Operand> operands, Reply& reply) {
+  const std::string_view name = operands[0].text;
+  const Path path(name);
+  if (!path.fits()) return notAFileName(reply, name);
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return hostFailure(reply, "open", name, errno);
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) return hostFailure(reply, "read", name, errno);
+  if (S_ISDIR(status.st_mode)) return hostFailure(reply, "read", name, EISDIR);
+  if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) % recordSize != 0) {
+    return cutShort(reply, name, static_cast<std::uint64_t>(status.st_size));
+  }
+  // Whole records from each block; a piece of a record waits at the front
+  // for the rest (only a pipe or a file that grows can end in one).
+  std::uint8_t block[recordSize * 4096];
+  std::size_t held = 0;
+  std::uint64_t total = 0;
+  for (;;) {
+    const ssize_t count = ::read(file.get(), block + held, sizeof block - held);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return hostFailure(reply, "read", name, errno);
+    if (count == 0) break;
+    total += static_cast<std::uint64_t>(count);
+    held += static_cast<std::size_t>(count);
+    const std::size_t whole = held - held % recordSize;
+    for (std::size_t at = 0; at < whole; at += recordSize) decodeRecord(block + at, reply.results);
+    std::memmove(block, block + whole, held - whole);
+    held -= whole;
+  }
+  if (held != 0) return cutShort(reply, name, total);
+  return true;
+}
+
+bool encodeRecords(std::span<const Operand> operands, Reply& reply) {
+  const std::string_view textName = operands[0].text;
+  const std::string_view binaryName = operands[1].text;
+  const Path textPath(textName);
+  const Path binaryPath(binaryName);
+  if (!textPath.fits()) return notAFileName(reply, textName);
+  if (!binaryPath.fits()) return notAFileName(reply, binaryName);
+  Descriptor text(::open(textPath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!text.valid()) return hostFailure(reply, "open", textName, errno);
+
+  Path temporaryPath = binaryPath.temporary();
+  Descriptor binary(::mkostemp(temporaryPath.data(), O_CLOEXEC));
+  if (!binary.valid()) return hostFailure(reply, "create a file beside", binaryName, errno);
+  // From here every failure removes the temporary file.
+  const auto abandon = [&temporaryPath, &binary] {
+    if (binary.valid()) binary.close();
+    ::unlink(temporaryPath.c_str());
+    return false;
+  };
+
+  LineReader lines(text.get());
+  std::uint8_t block[recordSize * 4096];
+  std::size_t held = 0;
+  std::uint64_t records = 0;
+  Words words;
+  for (std::string_view line; lines.next(line);) {
+    words.clear();
+    words.split(line);
+    Real6 x;
+    if (words.count() != 1 || !realOperand(words[0], x)) {
+      Output& out = reply.message();
+      out.quoted(textName);
+      out.append(" line ");
+      out.decimal(static_cast<std::int64_t>(lines.number()));
+      if (words.count() == 0) {
+        out.append(": no real");
+      } else if (words.count() > 1) {
+        out.append(": one real a line, not ");
+        out.decimal(static_cast<std::int64_t>(words.count()));
+        out.append(" words");
+      } else {
+        out.append(": ");
+        out.quoted(words[0].substr(0, 64));
+        out.append(words[0].size() > 64 ? "..." : "");
+        out.append(" is not a real: 12 hexadecimal digits, byte 0 first, or a decimal number");
+      }
+      return abandon();
+    }
+    std::memcpy(block + held, x.bytes.data(), recordSize);
+    held += recordSize;
+    ++records;
+    if (held == sizeof block) {
+      if (!writeAll(binary.get(), block, held)) {
+        hostFailure(reply, "write", binaryName, errno);
+        return abandon();
+      }
+      held = 0;
+    }
+  }
+  if (lines.failed()) {
+    hostFailure(reply, "read", textName, errno);
+    return abandon();
+  }
+  if (!writeAll(binary.get(), block, held)) {
+    hostFailure(reply, "write", binaryName, errno);
+    return abandon();
+  }
+  // The permissions a newly created file gets, not those of mkstemp.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(binary.get(), 0666 & ~mask) != 0 || ::fsync(binary.get()) != 0 || !binary.close()) {
+    hostFailure(reply, "write", binaryName, errno);
+    return abandon();
+  }
+  if (::rename(temporaryPath.c_str(), binaryPath.c_str()) != 0) {
+    hostFailure(reply, "replace", binaryName, errno);
+    return abandon();
+  }
+  reply.results.decimal(static_cast<std::int64_t>(records));
+  reply.results.append(records == 1 ? " record\n" : " records\n");
+  return true;
+}
+
+}  // namespace real6tool
