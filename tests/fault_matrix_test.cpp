@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "source_sites.h"
 
 namespace {
 
@@ -37,42 +38,16 @@ using testing_support::Sandbox;
 
 // ---------------------------------------------------------------------------
 // Check sites: the checkIo calls of each program, in the order the program
-// makes them. A site is the Nth checkIo call of a source file; its location
-// in the report is the file's segment and the line of that call.
+// makes them, each the Nth checkIo call of its source file.
 // ---------------------------------------------------------------------------
 
-struct CheckSite {
-  const char* file;  // below the source folder
-  int ordinal;       // 0 for the first checkIo call of the file
-  std::uint16_t segment;
-};
-
-// The line of the ordinal-th statement of the file that calls checkIo.
-int lineOfCheck(const CheckSite& site) {
-  std::ifstream source(std::string(BATCHSIX_SOURCE_DIR) + "/" + site.file);
-  std::string text;
-  int seen = 0;
-  for (int line = 1; std::getline(source, text); ++line) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    const std::string_view code = std::string_view(text).substr(first);
-    if (code.starts_with("rtl::checkIo(") || code.starts_with("checkIo(")) {
-      if (seen++ == site.ordinal) return line;
-    }
-  }
-  return -1;
-}
-
-std::string locationOf(const CheckSite& site) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", site.segment,
-                static_cast<unsigned>(lineOfCheck(site)) & 0xFFFFu);
-  return text;
-}
-
-constexpr std::uint16_t mainFile = 0x0000;
-constexpr std::uint16_t peaksFile = 0x0002;
-constexpr std::uint16_t rectsFile = 0x0003;
+using CheckSite = testing_support::SourceSite;
+using testing_support::checkSite;
+using testing_support::lineOf;
+using testing_support::reportAt;
+constexpr std::uint16_t mainFile = testing_support::mainFileSegment;
+constexpr std::uint16_t peaksFile = testing_support::peaksFileSegment;
+constexpr std::uint16_t rectsFile = testing_support::rectsFileSegment;
 
 // The statements of a program that make host calls, by their check. A
 // family whose first line is a statement of its own (the count of the
@@ -90,32 +65,32 @@ struct ProgramModel {
 };
 
 ProgramModel pairProgram(const char* name, const char* file) {
-  const CheckSite read{file, 1, mainFile};
-  const CheckSite write{file, 4, mainFile};
-  return {name, {file, 0, mainFile}, read, read, {file, 2, mainFile},
-          {file, 3, mainFile}, write, write, {file, 5, mainFile}};
+  const CheckSite read = checkSite(file, 1, mainFile);
+  const CheckSite write = checkSite(file, 4, mainFile);
+  return {name, checkSite(file, 0, mainFile), read, read, checkSite(file, 2, mainFile),
+          checkSite(file, 3, mainFile), write, write, checkSite(file, 5, mainFile)};
 }
 
 ProgramModel peakProgram(const char* name, const char* file, bool listsPeriods) {
   const char* shared = "peaks/peaks.cpp";
-  const CheckSite peakLine{shared, 4, peaksFile};
+  const CheckSite peakLine = checkSite(shared, 4, peaksFile);
   return {name,
-          {shared, 0, peaksFile},
-          {shared, 1, peaksFile},
-          {shared, 2, peaksFile},
-          {file, 0, mainFile},
-          {shared, 3, peaksFile},
+          checkSite(shared, 0, peaksFile),
+          checkSite(shared, 1, peaksFile),
+          checkSite(shared, 2, peaksFile),
+          checkSite(file, 0, mainFile),
+          checkSite(shared, 3, peaksFile),
           peakLine,
-          listsPeriods ? CheckSite{file, 1, mainFile} : peakLine,
-          {file, listsPeriods ? 2 : 1, mainFile}};
+          listsPeriods ? checkSite(file, 1, mainFile) : peakLine,
+          checkSite(file, listsPeriods ? 2 : 1, mainFile)};
 }
 
 ProgramModel rectProgram(const char* name, const char* file) {
   const char* shared = "rects/rects.cpp";
-  const CheckSite read{shared, 0, rectsFile};
-  const CheckSite write{file, 1, mainFile};
-  return {name, {shared, 1, rectsFile}, read, read, {shared, 2, rectsFile},
-          {file, 0, mainFile}, write, write, {file, 2, mainFile}};
+  const CheckSite read = checkSite(shared, 0, rectsFile);
+  const CheckSite write = checkSite(file, 1, mainFile);
+  return {name, checkSite(shared, 1, rectsFile), read, read, checkSite(shared, 2, rectsFile),
+          checkSite(file, 0, mainFile), write, write, checkSite(file, 2, mainFile)};
 }
 
 // ---------------------------------------------------------------------------
@@ -232,11 +207,6 @@ struct Expected {
   std::string output;
 };
 
-std::string reportLine(int number, const std::string& location) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Runtime error %03d at %s.\r\n", number, location.c_str());
-  return text;
-}
 
 class Model {
  public:
@@ -284,10 +254,10 @@ class Model {
         return clean;
       case Kind::shortCount:
         if (call.kind == 'r') return clean;
-        return {101, reportLine(101, locationOf(*siteOf(k))),
+        return {101, reportAt(101, *siteOf(k)),
                 before + cleanOutput_.substr(before.size(), call.requested / 2)};
       case Kind::error:
-        return {fault.number, reportLine(fault.number, locationOf(*siteOf(k))), before};
+        return {fault.number, reportAt(fault.number, *siteOf(k)), before};
       case Kind::breakKey:
         return {255, "", before};
     }
@@ -297,7 +267,7 @@ class Model {
   // The expected outcome of a fault of the last write, at the close, and
   // another of the close itself: the close's number stays.
   Expected expectDouble(std::size_t write, const Fault& closeFault) const {
-    return {closeFault.number, reportLine(closeFault.number, locationOf(case_.program.closeOutput)),
+    return {closeFault.number, reportAt(closeFault.number, case_.program.closeOutput),
             outputBefore(write)};
   }
 
@@ -374,7 +344,7 @@ TEST_P(FaultMatrix, EveryCallFailsInEveryWayThatFitsIt) {
                                 &c.program.readOtherLines, &c.program.closeInput,
                                 &c.program.openOutput, &c.program.writeFirstLine,
                                 &c.program.writeOtherLines, &c.program.closeOutput}) {
-    ASSERT_GT(lineOfCheck(*site), 0) << "no checkIo call " << site->ordinal << " in " << site->file;
+    ASSERT_GT(lineOf(*site), 0) << "no checkIo call " << site->ordinal << " in " << site->file;
   }
 
   // The run without a fault, with the probe logging its calls.

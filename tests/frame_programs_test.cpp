@@ -65,6 +65,20 @@ TEST_P(Frame, BreakDuringBlockedReadEndsWith255Silently) {
   EXPECT_EQ(sandbox.read("output.txt"), "old");
 }
 
+// A break that arrives while the report waits for room in a full pipe is
+// held off: the report is written whole and the run ends with its number.
+TEST_P(Frame, BreakWhileTheReportWaitsIsHeldOff) {
+  Sandbox sandbox;  // no "input.txt": the run ends with 2
+  RunOptions options;
+  options.fullStandardOutput = true;
+  options.interruptWhenBlocked = true;
+  const auto run = sandbox.run(program(), options);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 2);
+  const std::regex report(reportPrefix(2) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  EXPECT_TRUE(std::regex_match(run.standardOutput, report)) << run.standardOutput;
+}
+
 // Runs the program with "output.txt" a FIFO and checks that it is written
 // as a character device: the reader gets the bytes a disk file gets, and
 // (where the calls can be watched) each line in one write of its own, made
@@ -197,20 +211,30 @@ const FaultCase faultCases[] = {
      },
      3, std::nullopt},
     {"ReadOnlyOutput",
-     [](const Sandbox& s, RunOptions& options, const char* input) {
+     [](const Sandbox& s, RunOptions&, const char* input) {
        s.write("input.txt", input);
        s.write("output.txt", "old");
        std::filesystem::permissions(s.path("output.txt"), readOnly);
-       options.withoutPrivileges = true;
      },
      5, "old"},
     {"OutputIsADirectory",
-     [](const Sandbox& s, RunOptions& options, const char* input) {
+     [](const Sandbox& s, RunOptions&, const char* input) {
        s.write("input.txt", input);
        std::filesystem::create_directory(s.path("output.txt"));
-       options.withoutPrivileges = true;
      },
      5, std::nullopt, true},
+    // The host lets root create a file in any folder: root runs this as an
+    // unprivileged user.
+    {"OutputInAFolderWithoutWritePermission",
+     [](const Sandbox& s, RunOptions& options, const char* input) {
+       s.write("input.txt", input);
+       std::filesystem::permissions(s.directory(), std::filesystem::perms::owner_write |
+                                                       std::filesystem::perms::group_write |
+                                                       std::filesystem::perms::others_write,
+                                    std::filesystem::perm_options::remove);
+       options.withoutPrivileges = true;
+     },
+     5, std::nullopt},
     {"OutputInMissingDirectory",
      [](const Sandbox& s, RunOptions&, const char* input) {
        s.write("input.txt", input);

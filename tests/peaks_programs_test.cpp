@@ -11,18 +11,28 @@
 
 #include "adversary.h"
 #include "program_run.h"
+#include "source_sites.h"
 
 namespace {
 
-using testing_support::reportPrefix;
 using testing_support::RunOptions;
 using testing_support::Sandbox;
 
 constexpr const char* programs[] = {"peakcount", "peakspan"};
 
-// The report of an error found in the shared reading and sorting code,
+// Where the runs that fail end: in the shared reading and sorting code,
 // whose source file is segment 0002.
-std::string sharedCodeReport(int errorNumber) { return reportPrefix(errorNumber) + "0002:"; }
+using testing_support::reportAt;
+using testing_support::SourceSite;
+constexpr const char* sharedFile = "peaks/peaks.cpp";
+constexpr std::uint16_t sharedSegment = testing_support::peaksFileSegment;
+// The check after the statement that reads the count, and after one that
+// reads an interval.
+constexpr SourceSite countRead = testing_support::checkSite(sharedFile, 1, sharedSegment);
+constexpr SourceSite intervalRead = testing_support::checkSite(sharedFile, 2, sharedSegment);
+// The range check of the count, and the stack check of a level of the sort.
+constexpr SourceSite countRange{sharedFile, "error::rangeCheck)", 0, sharedSegment};
+constexpr SourceSite sortLevelEntry{sharedFile, "(rangeSortFrame)", 0, sharedSegment};
 
 // ---------------------------------------------------------------------------
 // Answers.
@@ -102,19 +112,20 @@ struct FailureCase {
   const char* name;
   std::string input;
   int errorNumber;
+  SourceSite site;  // where the run ends
 };
 
 const FailureCase failureCases[] = {
-    {"MalformedTime", "2\r\n900 10x0\r\n930 1100\r\n", 106},
-    {"CommaInTime", "1\r\n12,13 1400\r\n", 106},
-    {"MalformedCount", "two\r\n900 1000\r\n", 106},
-    {"DecimalPointInCount", "1.5\r\n900 1000\r\n", 106},
-    {"TimeBeyond32Bits", "1\r\n900 4294967296\r\n", 106},
-    {"CountAboveTheLimit", "10001\r\n", 201},
-    {"CountBelowZero", "-1\r\n5 5\r\n", 201},
-    {"CountWrapsBelowZero", "40000\r\n", 201},
+    {"MalformedTime", "2\r\n900 10x0\r\n930 1100\r\n", 106, intervalRead},
+    {"CommaInTime", "1\r\n12,13 1400\r\n", 106, intervalRead},
+    {"MalformedCount", "two\r\n900 1000\r\n", 106, countRead},
+    {"DecimalPointInCount", "1.5\r\n900 1000\r\n", 106, countRead},
+    {"TimeBeyond32Bits", "1\r\n900 4294967296\r\n", 106, intervalRead},
+    {"CountAboveTheLimit", "10001\r\n", 201, countRange},
+    {"CountBelowZero", "-1\r\n5 5\r\n", 201, countRange},
+    {"CountWrapsBelowZero", "40000\r\n", 201, countRange},
     // The count is judged before anything else is read.
-    {"CountIsJudgedBeforeTheIntervals", "10001\r\n900 x\r\n", 201},
+    {"CountIsJudgedBeforeTheIntervals", "10001\r\n900 x\r\n", 201, countRange},
 };
 
 class PeakFailures : public testing::TestWithParam<FailureCase> {};
@@ -127,8 +138,7 @@ TEST_P(PeakFailures, EndWithTheErrorAndLeaveOutputUntouched) {
     sandbox.write("output.txt", "old");
     const auto run = sandbox.run(program);
     EXPECT_EQ(run.exitCode, c.errorNumber) << program;
-    EXPECT_EQ(run.standardOutput.rfind(sharedCodeReport(c.errorNumber), 0), 0u)
-        << program << ": " << run.standardOutput;
+    EXPECT_EQ(run.standardOutput, reportAt(c.errorNumber, c.site)) << program;
     EXPECT_EQ(sandbox.read("output.txt"), "old") << program;
   }
 }
@@ -188,7 +198,7 @@ TEST_P(SortDepth, PassesUpToTheLimitAndEndsWith202Beyond) {
     EXPECT_EQ(sandbox.read("output.txt"), adversaryAnswer(c.program, c.depth));
   } else {
     EXPECT_EQ(run.exitCode, 202);
-    EXPECT_EQ(run.standardOutput.rfind(sharedCodeReport(202), 0), 0u) << run.standardOutput;
+    EXPECT_EQ(run.standardOutput, reportAt(202, sortLevelEntry));
     EXPECT_EQ(sandbox.read("output.txt"), "old");
   }
 }

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "program_run.h"
+#include "source_sites.h"
 
 namespace {
 
-using testing_support::reportPrefix;
 using testing_support::RunOptions;
 using testing_support::Sandbox;
 
@@ -99,6 +99,14 @@ const InputCase malformedCases[] = {
     {"SecondPoint", "0 0 1.5.5 1\r\n0 0 2 2\r\n"},
 };
 
+using testing_support::reportAt;
+using testing_support::SourceSite;
+
+// The check after the statement that reads a rectangle, in the shared
+// reading code of segment 0003.
+constexpr SourceSite rectangleRead =
+    testing_support::checkSite("rects/rects.cpp", 0, testing_support::rectsFileSegment);
+
 class RectMalformedInput : public testing::TestWithParam<InputCase> {};
 
 TEST_P(RectMalformedInput, EndsWith106AndLeavesOutputUntouched) {
@@ -108,9 +116,7 @@ TEST_P(RectMalformedInput, EndsWith106AndLeavesOutputUntouched) {
     sandbox.write("output.txt", "old");
     const auto run = sandbox.run(program);
     EXPECT_EQ(run.exitCode, 106) << program;
-    // Found by the check of the line's read statement in the shared code,
-    // segment 0003.
-    EXPECT_EQ(run.standardOutput.rfind(reportPrefix(106) + "0003:", 0), 0u) << run.standardOutput;
+    EXPECT_EQ(run.standardOutput, reportAt(106, rectangleRead)) << program;
     EXPECT_EQ(sandbox.read("output.txt"), "old") << program;
   }
 }
@@ -118,13 +124,27 @@ TEST_P(RectMalformedInput, EndsWith106AndLeavesOutputUntouched) {
 INSTANTIATE_TEST_SUITE_P(Numbers, RectMalformedInput, testing::ValuesIn(malformedCases),
                          testing_support::caseName<InputCase>);
 
-const InputCase overflowCases[] = {
-    {"AreaBeyondLargest", "0 0 1e20 1e20\r\n0 0 1e20 1e20\r\n"},
-    {"WidthBeyondLargest", "-1e38 -1 1e38 1\r\n-1e38 -1 1e38 1\r\n"},
-    {"HeightBeyondLargest", "0 -1.7e38 1 1.7e38\r\n0 -1.7e38 1 1.7e38\r\n"},
+// The arithmetic call of rectarea's main file (segment 0000) that overflows.
+struct OverflowCase {
+  const char* name;
+  std::string input;
+  SourceSite site;
 };
 
-class RectAreaOverflow : public testing::TestWithParam<InputCase> {};
+constexpr SourceSite arithmetic(const char* call) {
+  return {"rects/rectarea.cpp", call, 0, testing_support::mainFileSegment};
+}
+
+const OverflowCase overflowCases[] = {
+    {"AreaBeyondLargest", "0 0 1e20 1e20\r\n0 0 1e20 1e20\r\n",
+     arithmetic("multiplyReal(width, height)")},
+    {"WidthBeyondLargest", "-1e38 -1 1e38 1\r\n-1e38 -1 1e38 1\r\n",
+     arithmetic("subtractReal(right, left)")},
+    {"HeightBeyondLargest", "0 -1.7e38 1 1.7e38\r\n0 -1.7e38 1 1.7e38\r\n",
+     arithmetic("subtractReal(top, bottom)")},
+};
+
+class RectAreaOverflow : public testing::TestWithParam<OverflowCase> {};
 
 TEST_P(RectAreaOverflow, EndsWith205AndLeavesOutputEmpty) {
   Sandbox sandbox;
@@ -132,8 +152,7 @@ TEST_P(RectAreaOverflow, EndsWith205AndLeavesOutputEmpty) {
   sandbox.write("output.txt", "old");
   const auto run = sandbox.run("rectarea");
   EXPECT_EQ(run.exitCode, 205);
-  // At the call of the arithmetic in the program's own file, segment 0000.
-  EXPECT_EQ(run.standardOutput.rfind(reportPrefix(205) + "0000:", 0), 0u) << run.standardOutput;
+  EXPECT_EQ(run.standardOutput, reportAt(205, GetParam().site));
   // Created, so truncated, and nothing written to it.
   EXPECT_EQ(sandbox.read("output.txt"), "");
 }
@@ -151,7 +170,7 @@ TEST_P(RectAreaOverflow, HaltsBeforeAnyWrite) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Arithmetic, RectAreaOverflow, testing::ValuesIn(overflowCases),
-                         testing_support::caseName<InputCase>);
+                         testing_support::caseName<OverflowCase>);
 
 TEST(RectRuns, OverflowingInputIsNoErrorForTheRelation) {
   Sandbox sandbox;

@@ -69,6 +69,8 @@ Sandbox::Sandbox() {
 Sandbox::~Sandbox() {
   std::error_code ignored;
   // Make everything removable again, whatever a test did to permissions.
+  std::filesystem::permissions(directory_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory_, ignored)) {
     if (!entry.is_symlink()) {
       std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
