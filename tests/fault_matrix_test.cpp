@@ -124,6 +124,8 @@ struct MatrixCase {
   std::string input;
 };
 
+void PrintTo(const MatrixCase& c, std::ostream* out) { *out << c.program.name << " " << c.name; }
+
 std::vector<MatrixCase> matrixCases() {
   std::vector<MatrixCase> cases;
   for (const ProgramModel& program : {pairProgram("pairline", "pairs/pairline.cpp"),

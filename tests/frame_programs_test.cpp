@@ -38,6 +38,8 @@ constexpr Program programs[] = {
     {"rectarea", "0 0 4 4\r\n2 2 6 6\r\n"},
 };
 
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
 class Frame : public testing::TestWithParam<Program> {
  protected:
   const char* program() const { return GetParam().name; }
@@ -195,6 +197,8 @@ struct FaultCase {
   std::optional<std::string> output;  // nothing: "output.txt" does not exist
   bool outputIsNoPlainFile = false;   // a device or a directory: not read back
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 const FaultCase faultCases[] = {
     {"MissingInput",
