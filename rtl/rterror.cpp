@@ -70,15 +70,12 @@ void onDivisionFault(std::uint16_t segment, std::uint16_t offset) {
   RunError(error::divisionByZero, Location{segment, offset});
 }
 
-// ---------------------------------------------------------------------------
-// The stack: the count of free bytes between its top and its bottom.
-// ---------------------------------------------------------------------------
-
-std::uint16_t stackFree = stackSize;
-
-constexpr std::uint16_t stackReserve = 512;
-
 }  // namespace
+
+// The stack: the count of free bytes between its top and its bottom.
+std::uint16_t detail::stackFree = stackSize;
+
+void detail::stackOverflow(Location where) { RunError(error::stackOverflow, where); }
 
 void startRuntime() {
   host::armHandlers({onBreak, onDivisionFault});
@@ -94,29 +91,13 @@ void haltProgram(std::uint16_t exitCode) { halt(exitCode, Location{}); }
 
 void RunError(std::uint16_t errorNumber, Location where) { halt(errorNumber, where); }
 
-void checkIo(Location where) {
-  if (IoResult != 0) RunError(static_cast<std::uint16_t>(IoResult), where);
-}
-
-std::uint16_t freeStack() { return stackFree; }
-
 void checkStack(std::uint16_t localBytes, Location where) {
-  const std::uint32_t need = std::uint32_t{localBytes} + stackReserve;
+  const std::uint32_t need = std::uint32_t{localBytes} + detail::stackReserve;
   const std::uint16_t freeAtCheck =
-      stackFree > frame::checkCall ? static_cast<std::uint16_t>(stackFree - frame::checkCall) : 0;
+      detail::stackFree > frame::checkCall
+          ? static_cast<std::uint16_t>(detail::stackFree - frame::checkCall)
+          : 0;
   if (need > 0xFFFF || need >= freeAtCheck) RunError(error::stackOverflow, where);
 }
-
-StackFrame enterRoutine(const FrameLayout& layout, Location where) {
-  const std::uint32_t placed =
-      std::uint32_t{layout.parameterBytes} + layout.returnAddressBytes + layout.linkBytes;
-  // Whatever does not fit leaves no free stack, and the check fails.
-  stackFree = placed < stackFree ? static_cast<std::uint16_t>(stackFree - placed) : 0;
-  checkStack(layout.localBytes, where);
-  stackFree = static_cast<std::uint16_t>(stackFree - layout.localBytes);
-  return StackFrame(static_cast<std::uint16_t>(placed + layout.localBytes));
-}
-
-StackFrame::~StackFrame() { stackFree = static_cast<std::uint16_t>(stackFree + bytes_); }
 
 }  // namespace rtl

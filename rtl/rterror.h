@@ -64,7 +64,9 @@ void startRuntime();
 [[noreturn]] void RunError(std::uint16_t errorNumber, Location where = Location::here());
 
 // Ends the run through RunError with IoResult when an I/O error is pending.
-void checkIo(Location where = Location::here());
+inline void checkIo(Location where = Location::here()) {
+  if (IoResult != 0) [[unlikely]] RunError(static_cast<std::uint16_t>(IoResult), where);
+}
 
 // ---------------------------------------------------------------------------
 // The stack.
@@ -109,7 +111,15 @@ constexpr FrameLayout mainProgram(std::uint16_t localBytes) {
 }
 }  // namespace frame
 
-std::uint16_t freeStack();
+namespace detail {
+// The free stack, in bytes. It is read and changed only through freeStack,
+// checkStack, enterRoutine and StackFrame below.
+extern std::uint16_t stackFree;
+inline constexpr std::uint16_t stackReserve = 512;
+[[noreturn]] void stackOverflow(Location where);
+}  // namespace detail
+
+inline std::uint16_t freeStack() { return detail::stackFree; }
 
 // The rule of the check: passes exactly when localBytes + 512 fits in 16
 // bits and is smaller than the free stack at the moment of the check
@@ -122,7 +132,7 @@ class [[nodiscard]] StackFrame {
   explicit StackFrame(std::uint16_t totalBytes) : bytes_(totalBytes) {}
   StackFrame(const StackFrame&) = delete;
   StackFrame& operator=(const StackFrame&) = delete;
-  ~StackFrame();
+  ~StackFrame() { detail::stackFree = static_cast<std::uint16_t>(detail::stackFree + bytes_); }
 
  private:
   std::uint16_t bytes_;
@@ -132,6 +142,25 @@ class [[nodiscard]] StackFrame {
 // stack, makes the check of the rule (checkStack) for its locals, then
 // reserves them. Every routine of the programs opens with this call; the
 // frame is released when the returned object goes out of scope.
-StackFrame enterRoutine(const FrameLayout& layout, Location where = Location::here());
+//
+// Inline, since every routine runs it: for a layout known where the routine
+// is compiled, the whole check folds to one comparison and one subtraction.
+inline StackFrame enterRoutine(const FrameLayout& layout, Location where = Location::here()) {
+  std::uint16_t& stackFree = detail::stackFree;
+  const std::uint32_t placed =
+      std::uint32_t{layout.parameterBytes} + layout.returnAddressBytes + layout.linkBytes;
+  // The rule of checkStack(localBytes), on the stack left once the frame's
+  // parameters, return address and links are placed: the locals and the
+  // reserve must fit in 16 bits and be smaller than that free stack less
+  // the check call's return address. One comparison of the free stack
+  // before the frame says the same: a frame that does not even fit leaves
+  // no free stack, and fails too.
+  const std::uint32_t need = std::uint32_t{layout.localBytes} + detail::stackReserve;
+  if (need > 0xFFFF || stackFree <= placed + frame::checkCall + need) [[unlikely]] {
+    detail::stackOverflow(where);
+  }
+  stackFree = static_cast<std::uint16_t>(stackFree - placed - layout.localBytes);
+  return StackFrame(static_cast<std::uint16_t>(placed + layout.localBytes));
+}
 
 }  // namespace rtl

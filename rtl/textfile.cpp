@@ -40,8 +40,12 @@ void writeOut(TextFile& file) {
   }
 }
 
-void putBlanks(TextFile& file, int count) {
-  for (; count > 0; --count) putChar(file, ' ');
+void putBlanks(WriteCursor& output, int count) {
+  for (; count > 0; --count) output.put(' ');
+}
+
+void putCharacters(WriteCursor& output, const std::uint8_t* characters, std::uint8_t count) {
+  for (std::uint8_t i = 0; i < count; ++i) output.put(characters[i]);
 }
 
 enum class Direction { read, write };
@@ -115,67 +119,64 @@ void closeText(TextFile& file) {
   file.mode = mode::closed;
 }
 
-bool beginRead(TextFile& file) {
-  if (IoResult != 0) return false;
-  if (file.mode != mode::input) {
-    IoResult = error::fileNotOpenForInput;
-    return false;
-  }
-  return true;
+bool detail::refuseRead() {
+  IoResult = error::fileNotOpenForInput;
+  return false;
 }
 
-PeekedChar peekChar(TextFile& file) {
-  if (file.position >= file.end) {
-    refill(file);
-    if (file.end == 0) return {endOfData, true};
-  }
-  return {file.buffer[file.position], false};
+bool detail::refuseWrite() {
+  IoResult = error::fileNotOpenForOutput;
+  return false;
 }
 
-void takeChar(TextFile& file) { ++file.position; }
-
-bool beginWrite(TextFile& file) {
-  if (IoResult != 0) return false;
-  if (file.mode != mode::output) {
-    IoResult = error::fileNotOpenForOutput;
-    return false;
-  }
-  return true;
+PeekedChar detail::peekAfterRefill(TextFile& file) {
+  refill(file);
+  if (file.end == 0) return {endOfData, true};
+  return {file.buffer[0], false};
 }
 
-void putChar(TextFile& file, std::uint8_t byte) {
-  file.buffer[file.position++] = byte;
-  if (file.position == textBufferSize) writeOut(file);
-}
-
-void endStatement(TextFile& file) {
-  if (file.kind == FileKind::deviceOutput && IoResult == 0) writeOut(file);
-}
+void detail::writeFullBuffer(TextFile& file) { writeOut(file); }
 
 void readString(TextFile& file, TextDestination destination) {
   std::uint8_t count = 0;
   if (beginRead(file)) {
+    ReadCursor input(file);
     while (count < destination.capacity()) {
-      const std::uint8_t byte = peekChar(file).byte;
+      const std::uint8_t byte = input.peek();
       if (byte == carriageReturn || byte == endOfData) break;
-      takeChar(file);
+      input.take();
       destination[++count] = byte;
     }
+    input.finish();
   }
   destination[0] = count;
 }
 
-void skipLine(TextFile& file) {
+void detail::skipLine(TextFile& file) {
   if (beginRead(file)) {
+    // The common case first: the rest of the line and its whole line end
+    // (a 13 and the byte behind it) lie in the buffer, and no 26 before.
+    const std::uint8_t* const end = file.buffer + file.end;
+    const std::uint8_t* at = file.buffer + file.position;
+    while (at != end && *at != carriageReturn && *at != endOfData) ++at;
+    if (end - at >= 2 && *at == carriageReturn) {
+      at += at[1] == lineFeed ? 2 : 1;
+      file.position = static_cast<std::uint16_t>(at - file.buffer);
+      endStatement(file);
+      return;
+    }
+    file.position = static_cast<std::uint16_t>(at - file.buffer);
+    ReadCursor input(file);
     for (;;) {
-      const std::uint8_t byte = peekChar(file).byte;
+      const std::uint8_t byte = input.peek();
       if (byte == endOfData) break;
-      takeChar(file);
+      input.take();
       if (byte == carriageReturn) {
-        if (peekChar(file).byte == lineFeed) takeChar(file);
+        if (input.peek() == lineFeed) input.take();
         break;
       }
     }
+    input.finish();
   }
   endStatement(file);
 }
@@ -187,49 +188,39 @@ void skipLine(TextFile& file) {
 // W gets W - L blanks in front when W > L and none otherwise, so a width of
 // L or less, 0 and every negative width included, writes the text alone;
 // writeReal's digits parameter 6 - W is exact in the same way.
-void writeString(TextFile& file, TextView text, std::int16_t width) {
+void detail::writeString(TextFile& file, TextView text, std::int16_t width) {
   if (!beginWrite(file)) return;
-  putBlanks(file, width - text.length());
-  for (std::uint8_t i = 0; i < text.length(); ++i) putChar(file, text.characters()[i]);
+  WriteCursor output(file);
+  putBlanks(output, width - text.length());
+  putCharacters(output, text.characters(), text.length());
+  output.finish();
 }
 
-void writeChar(TextFile& file, std::uint8_t character, std::int16_t width) {
+void detail::writeChar(TextFile& file, std::uint8_t character, std::int16_t width) {
   if (!beginWrite(file)) return;
-  putBlanks(file, width - 1);
-  putChar(file, character);
+  WriteCursor output(file);
+  putBlanks(output, width - 1);
+  output.put(character);
+  output.finish();
 }
 
 IntegerText formatInteger(std::int32_t value) {
-  IntegerText text{};
-  // The magnitude as an unsigned number, so that -2147483648 has one too.
-  std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  char digits[10];
-  std::uint8_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) text.characters[text.length++] = '-';
-  while (count > 0) text.characters[text.length++] = digits[--count];
+  const std::uint32_t magnitude = detail::magnitudeOf(value);
+  IntegerText text;
+  text.length =
+      static_cast<std::uint8_t>(detail::decimalDigitCount(magnitude) + (value < 0 ? 1 : 0));
+  if (value < 0) text.characters[0] = '-';
+  detail::putDecimalDigits(magnitude, text.characters + text.length);
   return text;
 }
 
 void writeInteger(TextFile& file, std::int32_t value, std::int16_t width) {
   const IntegerText text = formatInteger(value);
   if (!beginWrite(file)) return;
-  putBlanks(file, width - text.length);
-  for (std::uint8_t i = 0; i < text.length; ++i) {
-    putChar(file, static_cast<std::uint8_t>(text.characters[i]));
-  }
-}
-
-void writeLineEnd(TextFile& file) {
-  if (beginWrite(file)) {
-    putChar(file, carriageReturn);
-    putChar(file, lineFeed);
-  }
-  endStatement(file);
+  WriteCursor output(file);
+  putBlanks(output, width - text.length);
+  putCharacters(output, reinterpret_cast<const std::uint8_t*>(text.characters), text.length);
+  output.finish();
 }
 
 }  // namespace rtl

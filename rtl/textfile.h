@@ -5,9 +5,11 @@
 // checkIo after the statement ends the run.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "platform.h"
+#include "rterror.h"
 #include "shorttext.h"
 
 namespace rtl {
@@ -58,13 +60,15 @@ void readString(TextFile& file, TextDestination destination);
 
 // Takes every byte up to and including the next carriage return and a line
 // feed directly behind it; ends every read statement.
-void skipLine(TextFile& file);
+inline void skipLine(TextFile& file);
 
-void writeString(TextFile& file, TextView text, std::int16_t width);
-void writeChar(TextFile& file, std::uint8_t character, std::int16_t width);
+// Write the string, the character, the decimal text of the value, right-
+// aligned in the width (see the field widths in textfile.cpp).
+inline void writeString(TextFile& file, TextView text, std::int16_t width);
+inline void writeChar(TextFile& file, std::uint8_t character, std::int16_t width);
 void writeInteger(TextFile& file, std::int32_t value, std::int16_t width);
 // Writes carriage return and line feed; ends every write statement.
-void writeLineEnd(TextFile& file);
+inline void writeLineEnd(TextFile& file);
 
 // The decimal text of an integer, 1 to 11 characters.
 struct IntegerText {
@@ -73,16 +77,205 @@ struct IntegerText {
 };
 IntegerText formatInteger(std::int32_t value);
 
-// The byte-level steps the readers and writers are built on.
+namespace detail {
+// The steps of formatInteger, for the writers of decimal text: the count
+// of decimal digits of a magnitude (1 to 10), and the digits themselves,
+// put from the last one back so that the last lands just before `end`.
+inline constexpr std::uint32_t powersOfTen[10] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+inline std::uint8_t decimalDigitCount(std::uint32_t magnitude) {
+  // The bit length times log10(2) (1233 / 4096) is the count less one, or
+  // one more than that; one comparison tells which. Zero counts as one,
+  // which has the same digit count.
+  const std::uint32_t nonZero = magnitude | 1u;
+  const auto guess = (static_cast<unsigned>(std::bit_width(nonZero)) * 1233u) >> 12;
+  return static_cast<std::uint8_t>(guess + 1 - (nonZero < powersOfTen[guess] ? 1 : 0));
+}
+// "00" to "99": the digits go two at a time.
+inline constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+template <typename Character>
+void putDecimalDigits(std::uint32_t magnitude, Character* end) {
+  while (magnitude >= 100) {
+    const std::uint32_t pair = magnitude % 100;
+    magnitude /= 100;
+    end -= 2;
+    end[0] = static_cast<Character>(digitPairs[2 * pair]);
+    end[1] = static_cast<Character>(digitPairs[2 * pair + 1]);
+  }
+  if (magnitude >= 10) {
+    end[-2] = static_cast<Character>(digitPairs[2 * magnitude]);
+    end[-1] = static_cast<Character>(digitPairs[2 * magnitude + 1]);
+  } else {
+    end[-1] = static_cast<Character>('0' + magnitude);
+  }
+}
+// The magnitude as an unsigned number, so that -2147483648 has one too.
+inline std::uint32_t magnitudeOf(std::int32_t value) {
+  return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+}
+}  // namespace detail
+
+// The byte-level steps the readers and writers are built on. They are
+// inline: every byte of every read and write goes through them, and only
+// the rare paths (a refusal, a refill, a write-out) leave for a call.
 struct PeekedChar {
   std::uint8_t byte;
   bool atEnd;  // the file has no more bytes (the byte is then 26)
 };
-bool beginRead(TextFile& file);
-PeekedChar peekChar(TextFile& file);
-void takeChar(TextFile& file);
-bool beginWrite(TextFile& file);
-void putChar(TextFile& file, std::uint8_t byte);
-void endStatement(TextFile& file);
+
+namespace detail {
+// The rare paths of the steps below: IoResult := 104 or 105 (always false);
+// the peek at an empty buffer, which refills it first; the write-out of a
+// buffer (or, at the end of a statement, of a character device's).
+bool refuseRead();
+bool refuseWrite();
+PeekedChar peekAfterRefill(TextFile& file);
+void writeFullBuffer(TextFile& file);
+
+// The general forms of the statements that are inline below.
+void skipLine(TextFile& file);
+void writeString(TextFile& file, TextView text, std::int16_t width);
+void writeChar(TextFile& file, std::uint8_t character, std::int16_t width);
+
+// The common write, inline, for a write that puts no blanks: when IoResult
+// is 0, the file is open for writing and all of the characters fit in the
+// buffer before its 128th byte, they go in and the result is true. For any
+// other write it does nothing and gives false.
+inline bool putWithinBuffer(TextFile& file, const std::uint8_t* characters, std::uint8_t length);
+}  // namespace detail
+
+// Go on only when IoResult is 0 and the file is open for reading.
+inline bool beginRead(TextFile& file) {
+  if (IoResult != 0) return false;
+  return file.mode == mode::input || detail::refuseRead();
+}
+
+// The next input byte, not taken; 26 with the end flag when none is left.
+inline PeekedChar peekChar(TextFile& file) {
+  if (file.position < file.end) return {file.buffer[file.position], false};
+  return detail::peekAfterRefill(file);
+}
+
+// Takes the byte that peekChar gave.
+inline void takeChar(TextFile& file) { ++file.position; }
+
+// Go on only when IoResult is 0 and the file is open for writing.
+inline bool beginWrite(TextFile& file) {
+  if (IoResult != 0) return false;
+  return file.mode == mode::output || detail::refuseWrite();
+}
+
+// Appends one byte; a buffer that reaches 128 bytes is written out at once.
+inline void putChar(TextFile& file, std::uint8_t byte) {
+  file.buffer[file.position++] = byte;
+  if (file.position == textBufferSize) detail::writeFullBuffer(file);
+}
+
+// Last step of skipLine and writeLineEnd: writes the buffer out for a
+// character device.
+inline void endStatement(TextFile& file) {
+  if (file.kind == FileKind::deviceOutput && IoResult == 0) detail::writeFullBuffer(file);
+}
+
+// putChar for a write operation that puts many bytes in a row: the buffer
+// position is held here while they are put, and goes back into the file
+// before a write-out and at `finish`, which must end every such run.
+class WriteCursor {
+ public:
+  explicit WriteCursor(TextFile& file) : file_(file), position_(file.position) {}
+
+  void put(std::uint8_t byte) {
+    file_.buffer[position_++] = byte;
+    if (position_ == textBufferSize) writeFullBuffer();
+  }
+  void finish() { file_.position = position_; }
+
+ private:
+  void writeFullBuffer() {
+    finish();
+    detail::writeFullBuffer(file_);
+    position_ = file_.position;
+  }
+
+  TextFile& file_;
+  std::uint16_t position_;
+};
+
+inline bool detail::putWithinBuffer(TextFile& file, const std::uint8_t* characters,
+                                    std::uint8_t length) {
+  if (IoResult != 0 || file.mode != mode::output) return false;
+  if (file.position + length >= textBufferSize) return false;
+  std::uint8_t* const at = file.buffer + file.position;
+  for (std::uint8_t i = 0; i < length; ++i) at[i] = characters[i];
+  file.position = static_cast<std::uint16_t>(file.position + length);
+  return true;
+}
+
+inline void writeString(TextFile& file, TextView text, std::int16_t width) {
+  if (width > text.length() || !detail::putWithinBuffer(file, text.characters(), text.length())) {
+    detail::writeString(file, text, width);
+  }
+}
+
+inline void writeChar(TextFile& file, std::uint8_t character, std::int16_t width) {
+  if (width > 1 || !detail::putWithinBuffer(file, &character, 1)) {
+    detail::writeChar(file, character, width);
+  }
+}
+
+// The common end of a read statement, inline: the line end comes next and
+// lies in the buffer whole, a 13 and the byte behind it.
+inline void skipLine(TextFile& file) {
+  if (IoResult == 0 && file.mode == mode::input && file.end - file.position >= 2 &&
+      file.buffer[file.position] == carriageReturn) {
+    file.position = static_cast<std::uint16_t>(
+        file.position + (file.buffer[file.position + 1] == lineFeed ? 2 : 1));
+    endStatement(file);
+    return;
+  }
+  detail::skipLine(file);
+}
+
+inline void writeLineEnd(TextFile& file) {
+  if (beginWrite(file)) {
+    putChar(file, carriageReturn);
+    putChar(file, lineFeed);
+  }
+  endStatement(file);
+}
+
+// peekChar and takeChar for a loop that takes many bytes in a row: the
+// buffer position is held here while the loop runs, and goes back into the
+// file before a refill and at `finish`, which must end every such loop.
+// Between the two, the loop touches the file through this cursor only.
+class ReadCursor {
+ public:
+  explicit ReadCursor(TextFile& file)
+      : file_(file), at_(file.buffer + file.position), end_(file.buffer + file.end) {}
+
+  std::uint8_t peek() {
+    if (at_ != end_) return *at_;
+    return peekAfterRefill();
+  }
+  void take() { ++at_; }
+  void finish() { file_.position = static_cast<std::uint16_t>(at_ - file_.buffer); }
+
+ private:
+  std::uint8_t peekAfterRefill() {
+    finish();
+    const std::uint8_t byte = detail::peekAfterRefill(file_).byte;
+    at_ = file_.buffer + file_.position;
+    end_ = file_.buffer + file_.end;
+    return byte;
+  }
+
+  TextFile& file_;
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
+};
+
 
 }  // namespace rtl

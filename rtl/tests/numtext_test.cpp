@@ -104,6 +104,20 @@ TEST_P(Tokens, ParseIntegerAcceptsExactlyTheSameTokens) {
   }
 }
 
+// The same judgement wherever the token lies: inside the first buffer,
+// against its end, or cut by it into two reads.
+TEST_P(Tokens, ReadIntegerJudgesTheSameAcrossABufferEnd) {
+  const TokenCase& c = GetParam();
+  for (std::size_t blanks = 90; blanks <= 128; ++blanks) {
+    rtl::IoResult = 0;
+    openInput(std::string(blanks, ' ') + c.token + "\r\n7");
+    EXPECT_EQ(rtl::readInteger(file_), c.value.value_or(0)) << blanks << " blanks";
+    EXPECT_EQ(rtl::IoResult, c.value ? 0 : 106) << blanks << " blanks";
+    EXPECT_EQ(rtl::peekChar(file_).byte, rtl::carriageReturn) << blanks << " blanks";
+    rtl::closeText(file_);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Integers, Tokens, testing::ValuesIn(tokenCases),
                          [](const auto& parameter) { return std::string(parameter.param.name); });
 

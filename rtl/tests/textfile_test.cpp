@@ -82,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Line300IsCut", std::string(300, 'y') + "\r\nnext", {std::string(255, 'y'), "next"}},
         LineCase{"LinesAcrossBuffers",
                  std::string(127, 'a') + "\r\n" + std::string(130, 'b') + "\r\n",
-                 {std::string(127, 'a'), std::string(130, 'b'), ""}}),
+                 {std::string(127, 'a'), std::string(130, 'b'), ""}},
+        LineCase{"CarriageReturnAloneAtABufferEnd", std::string(127, 'a') + "\rb\r\n",
+                 {std::string(127, 'a'), "b", ""}},
+        LineCase{"LineFeedStartsTheNextBuffer", std::string(126, 'a') + "\r\n\nb\r\n",
+                 {std::string(126, 'a'), "\nb", ""}}),
     [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(TextFiles, ReadStringStopsAtTheCapacity) {
@@ -278,6 +282,20 @@ TEST(FormatInteger, GivesTheDecimalText) {
   for (const auto& [value, text] : cases) {
     const rtl::IntegerText formatted = rtl::formatInteger(value);
     EXPECT_EQ(std::string(formatted.characters, formatted.length), text);
+  }
+}
+
+// Every digit count and both signs: the values at each power of ten and
+// one below it, against the decimal text the standard library gives.
+TEST(FormatInteger, GivesEveryDigitCount) {
+  for (std::int64_t power = 1; power <= 1000000000; power *= 10) {
+    for (const std::int64_t magnitude : {power - 1, power, power + 1, 2 * power, 9 * power}) {
+      for (const std::int64_t value : {magnitude, -magnitude}) {
+        if (value > INT32_MAX || value < INT32_MIN) continue;
+        const rtl::IntegerText formatted = rtl::formatInteger(static_cast<std::int32_t>(value));
+        EXPECT_EQ(std::string(formatted.characters, formatted.length), std::to_string(value));
+      }
+    }
   }
 }
 
