@@ -68,21 +68,24 @@ void sortTimes(TimeArray& a, std::int16_t count) {
 
   // The range sort, a partition sort around the middle entry that recurses
   // on both sides. It reaches the array through its link to sortTimes.
+  //
+  // Its positions are 16-bit values, held here in the machine's own width:
+  // they lie between 0 and 10002, so every step gives the same position.
   struct RangeSort {
-    TimeArray& a;
+    std::int16_t* entries;
 
-    void sort(std::int16_t lo, std::int16_t hi) const {
+    void sort(int lo, int hi) const {
       const auto frame = rtl::enterRoutine(rangeSortFrame);
-      std::int16_t up = lo;
-      std::int16_t down = hi;
-      pivot = a[static_cast<std::int16_t>((lo + hi) / 2)];
+      int up = lo;
+      int down = hi;
+      pivot = entries[(lo + hi) / 2];
       do {
-        while (a[up] < pivot) ++up;
-        while (pivot < a[down]) --down;
+        while (entries[up] < pivot) ++up;
+        while (pivot < entries[down]) --down;
         if (up <= down) {
-          exchange = a[up];
-          a[up] = a[down];
-          a[down] = exchange;
+          exchange = entries[up];
+          entries[up] = entries[down];
+          entries[down] = exchange;
           ++up;
           --down;
         }
@@ -92,7 +95,7 @@ void sortTimes(TimeArray& a, std::int16_t count) {
     }
   };
 
-  if (count >= 2) RangeSort{a}.sort(1, count);
+  if (count >= 2) RangeSort{a.entries}.sort(1, count);
 }
 
 void placeMarkers() {

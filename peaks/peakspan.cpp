@@ -27,17 +27,21 @@ constexpr rtl::FrameLayout fourDigitTimeFrame{6, rtl::frame::nearReturn, rtl::fr
 rtl::TextFile file;
 
 // The decimal text of the value with "0" put in front until it holds at
-// least four characters: 930 gives 0930, -5 gives 00-5, 12345 stays.
-rtl::Text255 fourDigitTime(std::int16_t value) {
+// least four characters: 930 gives 0930, -5 gives 00-5, 12345 stays. The
+// text is made in the caller's temporary and widened there in one step:
+// the characters move right and zeros fill the gap, the text that putting
+// one "0" in front at a time gives. The frame still counts the widening
+// statement's temporary, so the stack is used as the routine declares.
+void fourDigitTime(std::int16_t value, rtl::Text255& text) {
   const auto frame = rtl::enterRoutine(fourDigitTimeFrame);
-  rtl::Text255 text;
   rtl::integerToText(value, 0, text);
-  while (text.length() < 4) {
-    rtl::Text255 widened = rtl::loadText(zero);
-    rtl::concatText(widened, text);
-    rtl::storeText(text, widened);
+  const std::uint8_t length = text.length();
+  if (length < 4) {
+    const std::uint8_t zeros = static_cast<std::uint8_t>(4 - length);
+    for (std::uint8_t k = length; k > 0; --k) text[k + zeros] = text[k];
+    for (std::uint8_t k = 1; k <= zeros; ++k) text[k] = zero[1];
+    text.setLength(4);
   }
-  return text;
 }
 
 }  // namespace
@@ -45,6 +49,8 @@ rtl::Text255 fourDigitTime(std::int16_t value) {
 int main() {
   rtl::startRuntime();
   const auto frame = rtl::enterRoutine(rtl::frame::mainProgram(mainLocals));
+  rtl::Text255 startText;
+  rtl::Text255 endText;
 
   peaks::readCount(file);
   const std::int16_t last = peaks::run.n;
@@ -69,10 +75,11 @@ int main() {
   while (peaks::run.i < peaks::run.n && peaks::run.j < peaks::run.n) {
     peaks::takeStarts();
     if (peaks::run.open == peaks::run.peak) {
-      rtl::writeString(
-          file, fourDigitTime(peaks::run.starts[static_cast<std::int16_t>(peaks::run.i - 1)]), 0);
+      fourDigitTime(peaks::run.starts[static_cast<std::int16_t>(peaks::run.i - 1)], startText);
+      rtl::writeString(file, startText, 0);
       rtl::writeChar(file, ' ', 0);
-      rtl::writeString(file, fourDigitTime(peaks::run.ends[peaks::run.j]), 0);
+      fourDigitTime(peaks::run.ends[peaks::run.j], endText);
+      rtl::writeString(file, endText, 0);
       rtl::writeLineEnd(file);
       rtl::checkIo();
     }
