@@ -173,7 +173,7 @@ std::vector<Fault> faultsFor(char call) {
       return {{Kind::error, ENOENT, 2}, {Kind::error, EACCES, 5}, {Kind::error, EMFILE, 4},
               {Kind::error, EIO, 162},  interrupted,              breakKey};
     case 's':
-      return {{Kind::error, EIO, 162}, breakKey};
+      return {{Kind::error, EIO, 162}, interrupted, breakKey};
     case 'r':
       return {{Kind::error, EIO, 161}, {Kind::shortCount}, interrupted, breakKey};
     case 'w':

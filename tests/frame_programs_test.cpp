@@ -272,7 +272,12 @@ TEST_P(Faults, EndTheRunWithTheirNumber) {
   Sandbox sandbox;
   RunOptions options;
   fault.prepare(sandbox, options, program.input);
+  if (options.withoutPrivileges && !testing_support::runsAsRoot() &&
+      access(sandbox.directory().c_str(), W_OK) == 0) {
+    GTEST_SKIP() << "this user may write where the permissions forbid it";
+  }
   const auto run = sandbox.run(program.name, options);
+  if (run.noUnprivilegedUser) GTEST_SKIP() << "the host lets no process switch to uid 65534";
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, fault.errorNumber);
   // One report line: "Runtime error NNN at SSSS:OOOO." and the line end.

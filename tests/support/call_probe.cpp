@@ -12,7 +12,7 @@
 //       eintr  fail once with EINTR, without effect and without a signal
 //       break  raise SIGINT inside the call, which then fails with EINTR
 //              without effect (a close releases the handle; a status call
-//              goes on)
+//              completes)
 // Calls of the loader, of start-up code and of the probe itself do not count.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -285,7 +285,7 @@ int fstat(int fd, struct stat* status) {
   if (!insideMain || !isTracked(fd)) return realStatus(fd, status);
   const PlannedFault planned = takeCall();
   long result;
-  if (planned.fault == Fault::error) {
+  if (planned.fault == Fault::error || planned.fault == Fault::interrupted) {
     result = failWithout(planned);
   } else {
     // A break arrives while the call runs; the call itself completes.

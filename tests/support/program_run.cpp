@@ -21,14 +21,20 @@
 namespace testing_support {
 namespace {
 
-[[noreturn]] void failInChild(const char* what) {
-  std::perror(what);
-  _exit(127);
+// In the child before exec: system calls only, no library state that
+// another thread of the suite might have held at the fork.
+[[noreturn]] void failInChild(const char* what, int exitCode = 127) {
+  const std::string_view text(what);
+  if (::write(STDERR_FILENO, text.data(), text.size()) < 0) _exit(exitCode);
+  _exit(exitCode);
 }
+
+constexpr int noUnprivilegedUser = 125;
+constexpr std::string_view noUnprivilegedUserText = "cannot run as the unprivileged user\n";
 
 void limit(int resource, rlim_t value) {
   const rlimit bounds{value, value};
-  if (setrlimit(resource, &bounds) != 0) failInChild("setrlimit");
+  if (setrlimit(resource, &bounds) != 0) failInChild("setrlimit failed\n");
 }
 
 // Waits until the child runs the program and sleeps inside a host call
@@ -196,19 +202,19 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
     dup2(errors[1], STDERR_FILENO);
     const int nothing = open("/dev/null", O_RDONLY);
     dup2(nothing, STDIN_FILENO);
-    if (chdir(directory.c_str()) != 0) failInChild("chdir");
+    if (chdir(directory.c_str()) != 0) failInChild("chdir failed\n");
     if (options.fileSizeLimit) limit(RLIMIT_FSIZE, *options.fileSizeLimit);
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(unprivilegedUser) != 0 ||
           setuid(unprivilegedUser) != 0) {
-        failInChild("setuid");
+        failInChild(noUnprivilegedUserText.data(), noUnprivilegedUser);
       }
     }
     // Close every descriptor but the standard three, then apply the limit.
     for (int fd = 3; fd < 1024; ++fd) close(fd);
     if (options.openFileLimit) limit(RLIMIT_NOFILE, *options.openFileLimit);
     execve(binary.c_str(), argv, environmentPointers.data());
-    failInChild("execve");
+    failInChild("execve failed\n");
   }
 
   close(output[1]);
@@ -257,6 +263,8 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
   if (interrupter.joinable()) interrupter.join();
   if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
+    result.noUnprivilegedUser = dropPrivileges && result.exitCode == noUnprivilegedUser &&
+                                result.standardError == noUnprivilegedUserText;
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }

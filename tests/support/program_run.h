@@ -52,6 +52,9 @@ struct RunResult {
   int exitCode = -1;        // -1 when the process ended by a signal
   int signal = 0;           // the signal that ended it, 0 otherwise
   bool hung = false;        // killed when its time was up
+  // withoutPrivileges as root: the host let no process switch to the
+  // unprivileged user, and the program did not run.
+  bool noUnprivilegedUser = false;
   std::string standardOutput;
   std::string standardError;
   bool usedHeap = false;            // with probeCalls: main allocated on the heap
