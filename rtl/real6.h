@@ -81,17 +81,17 @@ extern const std::array<Real6, 10> powerTable;
 // at the program's call.
 namespace checked {
 Real6 addReal(const Real6& x, const Real6& y,
-              Location where = Location::here());
+              Location where = here());
 Real6 subtractReal(const Real6& x, const Real6& y,
-                   Location where = Location::here());
+                   Location where = here());
 Real6 multiplyReal(const Real6& x, const Real6& y,
-                   Location where = Location::here());
+                   Location where = here());
 Real6 divideReal(const Real6& x, const Real6& y,
-                 Location where = Location::here());
+                 Location where = here());
 std::int32_t truncateReal(const Real6& x,
-                          Location where = Location::here());
+                          Location where = here());
 std::int32_t roundReal(const Real6& x,
-                       Location where = Location::here());
+                       Location where = here());
 }  // namespace checked
 
 }  // namespace rtl

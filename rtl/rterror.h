@@ -21,14 +21,18 @@ struct Location {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
 
-  // The location of the call that this stands in: as a default argument,
-  // the calling unit's segment and the line of the call.
-  static constexpr Location here(std::uint16_t segment = RTL_UNIT_SEGMENT,
-                                 std::uint32_t line = __builtin_LINE()) {
-    return {segment, static_cast<std::uint16_t>(line)};
-  }
   friend bool operator==(const Location&, const Location&) = default;
 };
+
+namespace {
+// The location of the call that this stands in: as a default argument,
+// the calling unit's segment and the line of the call. Each unit has a
+// segment of its own, so each has its own copy of this function.
+constexpr Location here(std::uint16_t segment = RTL_UNIT_SEGMENT,
+                        std::uint32_t line = __builtin_LINE()) {
+  return {segment, static_cast<std::uint16_t>(line)};
+}
+}  // namespace
 
 // The pending error number of input and output; 0 while none is pending.
 // Failing file operations and number readers store into it; nothing that
@@ -61,10 +65,10 @@ void startRuntime();
 
 // Ends the run with the report "Runtime error NNN at SSSS:OOOO." and the
 // error number as exit code.
-[[noreturn]] void RunError(std::uint16_t errorNumber, Location where = Location::here());
+[[noreturn]] void RunError(std::uint16_t errorNumber, Location where = here());
 
 // Ends the run through RunError with IoResult when an I/O error is pending.
-inline void checkIo(Location where = Location::here()) {
+inline void checkIo(Location where = here()) {
   if (IoResult != 0) [[unlikely]] RunError(static_cast<std::uint16_t>(IoResult), where);
 }
 
@@ -124,7 +128,7 @@ inline std::uint16_t freeStack() { return detail::stackFree; }
 // The rule of the check: passes exactly when localBytes + 512 fits in 16
 // bits and is smaller than the free stack at the moment of the check
 // (the check call's return address already counted). Fails with 202.
-void checkStack(std::uint16_t localBytes, Location where = Location::here());
+void checkStack(std::uint16_t localBytes, Location where = here());
 
 // A routine's occupation of the stack, from its entry to its return.
 class [[nodiscard]] StackFrame {
@@ -145,7 +149,7 @@ class [[nodiscard]] StackFrame {
 //
 // Inline, since every routine runs it: for a layout known where the routine
 // is compiled, the whole check folds to one comparison and one subtraction.
-inline StackFrame enterRoutine(const FrameLayout& layout, Location where = Location::here()) {
+inline StackFrame enterRoutine(const FrameLayout& layout, Location where = here()) {
   std::uint16_t& stackFree = detail::stackFree;
   const std::uint32_t placed =
       std::uint32_t{layout.parameterBytes} + layout.returnAddressBytes + layout.linkBytes;
