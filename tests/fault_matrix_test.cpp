@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -360,6 +362,20 @@ TEST_P(FaultMatrix, EveryCallFailsInEveryWayThatFitsIt) {
   ASSERT_EQ(clean.signal, 0);
   ASSERT_EQ(clean.standardError, "");
   ASSERT_FALSE(clean.calls.empty()) << "the probe saw no call";
+  // Each file is opened once and closed once, the input before the output
+  // is created: o(pen), s(tatus), r(ead), c(lose) on "input.txt", the same
+  // in capitals on "output.txt", W for a write. A run that ends through an
+  // error in the input stops among the reads; one that ends through an
+  // overflow, after the device question.
+  std::string shape;
+  for (const HostCall& call : clean.calls) {
+    const char kind = call.kind == 'w' ? 'W' : call.kind;
+    shape += call.file == "output.txt" ? static_cast<char>(std::toupper(kind)) : kind;
+  }
+  const char* expectedShape = clean.exitCode == 0     ? "os?r+cOSW*C"
+                              : clean.exitCode == 205 ? "os?r+cOS"
+                                                      : "os?r+";
+  EXPECT_TRUE(std::regex_match(shape, std::regex(expectedShape))) << shape;
   const std::string cleanOutput = sandbox.read("output.txt").value_or("(missing)");
   const Model model(c, clean, cleanOutput);
 
