@@ -125,7 +125,10 @@ void dropEnds() {
   }
 }
 
-void sweepPeak() {
+// Its two steps run once or more per repetition: they are built into it
+// here (each still enters its own frame), and stay routines of their own
+// for peakspan's listing sweep.
+[[gnu::flatten]] void sweepPeak() {
   const auto frame = rtl::enterRoutine(sweepStepFrame);
   run.peak = 0;
   run.open = 0;
