@@ -20,8 +20,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <optional>
 #include <regex>
 #include <string>
