@@ -12,7 +12,7 @@
 include(CMakePackageConfigHelpers)
 
 install(TARGETS real6 sortdepth RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(rtl_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/rtl)
 install(EXPORT rtlTargets NAMESPACE rtl:: DESTINATION ${rtl_package_dir})
