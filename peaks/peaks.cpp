@@ -70,7 +70,7 @@ void sortTimes(TimeArray& a, std::int16_t count) {
   // on both sides. It reaches the array through its link to sortTimes.
   //
   // Its positions are 16-bit values, held here in the machine's own width:
-  // they lie between 0 and 10002, so every step gives the same position.
+  // they lie between 0 and 10001, so every step gives the same position.
   struct RangeSort {
     std::int16_t* entries;
 

@@ -155,9 +155,8 @@ std::int32_t readInteger(TextFile& file) {
   // The common token first: blanks, an optional "-", one to nine decimal
   // digits and a byte below 33 behind them, all in the buffer. Nine digits
   // cannot pass 2147483647, nor ten bytes the limit of 32. Anything else
-  // goes to the general reading above, from the first byte that is no
-  // blank on; this path takes nothing from the file unless it gives the
-  // value.
+  // goes to the general reading above: this path then has taken only the
+  // blanks in the buffer, and the general one goes on from there.
   const std::uint8_t* const buffer = file.buffer;
   const std::uint8_t* const end = buffer + file.end;
   const std::uint8_t* at = buffer + file.position;

@@ -135,7 +135,7 @@ PeekedChar detail::peekAfterRefill(TextFile& file) {
   return {file.buffer[0], false};
 }
 
-void detail::writeFullBuffer(TextFile& file) { writeOut(file); }
+void detail::writeBufferOut(TextFile& file) { writeOut(file); }
 
 void readString(TextFile& file, TextDestination destination) {
   std::uint8_t count = 0;

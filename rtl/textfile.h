@@ -128,12 +128,12 @@ struct PeekedChar {
 
 namespace detail {
 // The rare paths of the steps below: IoResult := 104 or 105 (always false);
-// the peek at an empty buffer, which refills it first; the write-out of a
-// buffer (or, at the end of a statement, of a character device's).
+// the peek at an empty buffer, which refills it first; the write-out of the
+// buffer, when it is full or a character device's statement ends.
 bool refuseRead();
 bool refuseWrite();
 PeekedChar peekAfterRefill(TextFile& file);
-void writeFullBuffer(TextFile& file);
+void writeBufferOut(TextFile& file);
 
 // The general forms of the statements that are inline below.
 void skipLine(TextFile& file);
@@ -171,13 +171,13 @@ inline bool beginWrite(TextFile& file) {
 // Appends one byte; a buffer that reaches 128 bytes is written out at once.
 inline void putChar(TextFile& file, std::uint8_t byte) {
   file.buffer[file.position++] = byte;
-  if (file.position == textBufferSize) detail::writeFullBuffer(file);
+  if (file.position == textBufferSize) detail::writeBufferOut(file);
 }
 
 // Last step of skipLine and writeLineEnd: writes the buffer out for a
 // character device.
 inline void endStatement(TextFile& file) {
-  if (file.kind == FileKind::deviceOutput && IoResult == 0) detail::writeFullBuffer(file);
+  if (file.kind == FileKind::deviceOutput && IoResult == 0) detail::writeBufferOut(file);
 }
 
 // putChar for a write operation that puts many bytes in a row: the buffer
@@ -189,14 +189,14 @@ class WriteCursor {
 
   void put(std::uint8_t byte) {
     file_.buffer[position_++] = byte;
-    if (position_ == textBufferSize) writeFullBuffer();
+    if (position_ == textBufferSize) writeBufferOut();
   }
   void finish() { file_.position = position_; }
 
  private:
-  void writeFullBuffer() {
+  void writeBufferOut() {
     finish();
-    detail::writeFullBuffer(file_);
+    detail::writeBufferOut(file_);
     position_ = file_.position;
   }
 
@@ -276,6 +276,5 @@ class ReadCursor {
   const std::uint8_t* at_;
   const std::uint8_t* end_;
 };
-
 
 }  // namespace rtl
