@@ -269,16 +269,22 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n%-14s %12s %12s %8s\n", "operation", "real6", "float128", "ratio");
+  std::printf("\n%-18s %12s %12s %8s\n", "operation", "real6", "float128", "ratio");
   bool allFaster = true;
   for (const Pairing& pairing : pairings) {
     const double ours = reporter.time(std::string(pairing.operation) + "/real6");
     const double reference = reporter.time(std::string(pairing.operation) + "/float128");
     if (ours == 0 || reference == 0) continue;  // filtered out
     const double ratio = ours / reference;
-    std::printf("%-14s %12.2f %12.2f %8.3f%s\n", pairing.operation, ours, reference, ratio,
+    std::printf("%-18s %12.2f %12.2f %8.3f%s\n", pairing.operation, ours, reference, ratio,
                 ratio < 1 ? "" : "  not faster");
     allFaster = allFaster && ratio < 1;
+  }
+  // Subtraction beside addition in the same run: the two should cost the same.
+  const double add = reporter.time("add/real6");
+  const double subtract = reporter.time("subtract/real6");
+  if (add != 0 && subtract != 0) {
+    std::printf("%-18s %12.2f %12.2f %8.3f\n", "subtract vs add", subtract, add, subtract / add);
   }
   return allFaster ? 0 : 1;
 }
