@@ -196,6 +196,10 @@ const ArithmeticCase arithmeticCases[] = {
     {"PlusZeroKeepsAllBytes", add, negated(tenth), zero, negated(tenth)},
     {"PlusOddZeroKeepsAllBytes", add, tenth, real("00 11 22 33 44 D5"), tenth},
     {"OddZeroPlusGivesTheOtherBytes", add, real("00 11 22 33 44 55"), tenth, tenth},
+    // Of two zeros the sum is the first, all its bytes: y is tested first.
+    {"ZeroPlusOddZeroIsTheFirstZero", add, zero, real("00 80 00 7D CD CC"), zero},
+    {"OddZeroPlusZeroKeepsAllBytes", add, real("00 80 00 7D CD CC"), zero,
+     real("00 80 00 7D CD CC")},
     {"MinusZeroKeepsAllBytes", subtract, tenth, zero, tenth},
     {"ZeroMinusNegates", subtract, zero, five, negated(five)},
     {"SelfMinusSelfIsZero", subtract, negated(tenth), negated(tenth), zero},
