@@ -44,6 +44,13 @@ void MemoryHost::serve(const std::uint8_t* bytes, std::size_t size, std::uint16_
   inputSize_ = size;
   blockLimit_ = std::clamp<std::uint16_t>(blockLimit, 1, rtl::textBufferSize);
   served_ = 0;
+  failAt_ = SIZE_MAX;
+  readFailed_ = false;
+}
+
+void MemoryHost::failReadAt(std::size_t offset, std::uint16_t number) {
+  failAt_ = offset;
+  failure_ = number;
 }
 
 void MemoryHost::openInput(rtl::TextFile& file) {
@@ -90,7 +97,12 @@ std::uint16_t MemoryHost::readBlock(host::Handle handle, std::uint8_t* buffer,
     check(self.watched_->position >= self.watched_->end,
           "a refill comes only when the buffer is used up");
   }
-  const std::size_t left = self.inputSize_ - self.served_;
+  check(rtl::IoResult == 0, "nothing is read while an error is pending");
+  if (self.served_ == self.failAt_) {
+    self.readFailed_ = true;
+    return self.failure_;
+  }
+  const std::size_t left = std::min(self.inputSize_, self.failAt_) - self.served_;
   count = static_cast<std::uint16_t>(std::min<std::size_t>({left, size, self.blockLimit_}));
   std::copy_n(self.input_ + self.served_, count, buffer);
   self.served_ += count;

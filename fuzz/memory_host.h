@@ -4,10 +4,14 @@
 // library reaches them through its table of file services, which the host
 // replaces for its lifetime.
 //
+// The input may fail: once the bytes before a chosen offset have been
+// handed out, the next read fails with a chosen error number.
+//
 // Besides serving bytes, the host checks what the text files promise about
 // their transfers: a refill is asked for only when the buffer of the file
-// being watched has been read to its end, and every write-out of a disk
-// file but the last hands over a whole buffer of 128 bytes.
+// being watched has been read to its end, never while an error is pending,
+// and every write-out of a disk file but the last hands over a whole
+// buffer of 128 bytes.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +36,10 @@ class MemoryHost {
   // The input file holds these bytes; each read hands out at most
   // blockLimit of them (1 to 128), as a pipe or a slow device may.
   void serve(const std::uint8_t* bytes, std::size_t size, std::uint16_t blockLimit);
+  // The read that would hand out the byte at this offset, or tell the end
+  // of the file there, fails with the number.
+  void failReadAt(std::size_t offset, std::uint16_t number);
+  bool readFailed() const { return readFailed_; }
 
   // Binds the file to "input.txt" and opens it for reading, or to
   // "output.txt" and creates it as a disk file; IoResult is cleared first.
@@ -62,6 +70,9 @@ class MemoryHost {
   std::size_t inputSize_ = 0;
   std::uint16_t blockLimit_ = rtl::textBufferSize;
   std::size_t served_ = 0;
+  std::size_t failAt_ = SIZE_MAX;
+  std::uint16_t failure_ = 0;
+  bool readFailed_ = false;
   const rtl::TextFile* watched_ = nullptr;
   std::vector<std::uint8_t> written_;
   std::vector<std::uint16_t> writeCounts_;

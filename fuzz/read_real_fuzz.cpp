@@ -1,8 +1,6 @@
 // readReal over arbitrary file contents, in read statements as the
-// programs make them: a few reads and then skipLine, until the data ends,
-// and one statement more. The first byte of the input chooses how many
-// bytes the host hands out per read (1 to 128), the second how many reads
-// a statement makes (1 to 4); the rest is the file.
+// programs make them (read_statements.h gives the frame and the layout of
+// the input), with a failing read of the host now and then.
 //
 // Each value must be the one that the exact model of the arithmetic builds
 // from the token by the reader's steps (its first 64 bytes only), bit for
@@ -10,20 +8,20 @@
 // token is refused with 106 exactly where the model refuses it, and then
 // only for bad syntax, an exponent out of range or a value beyond the
 // largest real. After every read the count of bytes taken must be the
-// model's: no reader takes byte 26 or goes past it.
+// model's: no reader takes byte 26 or goes past it, and a read failure
+// ends the token in progress as the end of the data would.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
-#include "input_model.h"
 #include "memory_host.h"
 #include "numtext.h"
+#include "read_statements.h"
 #include "real6_model.h"
 #include "realtext.h"
-#include "rterror.h"
-#include "textfile.h"
 
 namespace {
 
@@ -67,50 +65,15 @@ void checkAgainstDecimal(const fuzzing::TokenModel& model) {
         "a value read lies within the reader's rounding of its decimal number");
 }
 
-rtl::TextFile file;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const auto blockLimit = static_cast<std::uint16_t>(1 + data[0] % 128);
-  const int readsPerStatement = 1 + data[1] % 4;
-  const std::uint8_t* contents = data + 2;
-  const std::size_t length = size - 2;
-
-  fuzzing::MemoryHost host;
-  host.serve(contents, length, blockLimit);
-  host.openInput(file);
-  fuzzing::InputModel model(contents, length);
-
-  bool failed = false;
-  for (;;) {
-    const bool lastStatement = model.atEnd();
-    for (int read = 0; read < readsPerStatement; ++read) {
-      rtl::Real6 expected{};
-      if (!failed) {
-        const std::string_view token = model.nextToken();
-        if (!token.empty()) {
-          const fuzzing::TokenModel tokenModel = fuzzing::readModel(token.substr(0, rtl::realTokenLimit));
-          checkAgainstDecimal(tokenModel);
-          failed = !tokenModel.value;
-          if (tokenModel.value) expected = *tokenModel.value;
-        }
-      }
-      const rtl::Real6 value = rtl::readReal(file);
-      check(value == expected, "readReal gives the model's six bytes, zero after an error");
-      check(rtl::IoResult == (failed ? rtl::error::invalidNumber : 0),
-            "a refused token and only that sets 106");
-      check(host.taken(file) == model.at(), "readReal takes exactly its token");
-    }
-    rtl::skipLine(file);
-    if (!failed) model.skipLine();
-    check(host.taken(file) == model.at(), "skipLine takes the rest of the line and its end");
-    if (failed || lastStatement) break;
-  }
-
-  rtl::closeText(file);
-  check(rtl::IoResult == (failed ? rtl::error::invalidNumber : 0), "closing the input adds no error");
-  rtl::IoResult = 0;
+  fuzzing::runStatements<rtl::Real6>(
+      data, size, rtl::realTokenLimit, rtl::readReal,
+      [](std::string_view token) -> std::optional<rtl::Real6> {
+        const fuzzing::TokenModel model = fuzzing::readModel(token);
+        checkAgainstDecimal(model);
+        return model.value;
+      });
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "input_model.h"
 #include "real6.h"
 #include "real6_reference.h"
 
@@ -30,32 +31,6 @@ inline RealResult scaleModel(const Real6& x, int n) {
   Real6 power = reference::nearest(reference::powerOfTen(count / 4 * 4));
   for (int i = 0; i < count % 4; ++i) power = reference::multiplyByTen(power).value;
   return n >= 0 ? reference::multiply(x, power) : reference::divide(x, power);
-}
-
-// The exponent part of a token as the integer reader takes it: an optional
-// sign, then decimal digits up to 2147483647 or "$" and up to 32 bits of
-// hexadecimal digits, the minus taken in 32 bits.
-inline std::optional<std::int32_t> exponentValue(std::string_view text) {
-  std::size_t i = 0;
-  bool minus = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-';
-  const bool hexadecimal = i < text.size() && text[i] == '$';
-  if (hexadecimal) ++i;
-  if (i == text.size()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (hexadecimal && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (hexadecimal && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (digit < 0) return std::nullopt;
-    value = value * (hexadecimal ? 16 : 10) + static_cast<std::uint64_t>(digit);
-    if (value > (hexadecimal ? 0xFFFFFFFFu : 0x7FFFFFFFu)) return std::nullopt;
-  }
-  auto bits = static_cast<std::uint32_t>(value);
-  if (minus) bits = 0u - bits;
-  return static_cast<std::int32_t>(bits);
 }
 
 // What reading a token gives, step by step in the model's arithmetic.
@@ -88,7 +63,7 @@ inline TokenModel readModel(std::string_view token) {
   }
   int exponentPart = 0;
   if (i < token.size() && (token[i] == 'E' || token[i] == 'e')) {
-    const std::optional<std::int32_t> value = exponentValue(token.substr(i + 1));
+    const std::optional<std::int32_t> value = integerValue(token.substr(i + 1));
     if (!value || *value < -63 || *value > 63) return model;
     exponentPart = *value;
     i = token.size();
