@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "faulty_host.h"
 #include "rterror.h"
 #include "shorttext.h"
 #include "text_fixture.h"
@@ -236,6 +237,36 @@ INSTANTIATE_TEST_SUITE_P(
                     ObstacleCase{"FileNotOpenForReading", Obstacle::closedFile, 104},
                     ObstacleCase{"ReadFaultEndsTheData", Obstacle::readFault, 161}),
     [](const auto& parameter) { return std::string(parameter.param.name); });
+
+// A refill that fails while a token is collected ends the token as the end
+// of the data would: the bytes collected are still converted, and a token
+// refused then sets 106 in place of the read's number. Each token here
+// straddles the end of the first block, and the second refill fails.
+TEST_F(NumberFiles, ReadFailureInsideATokenEndsIt) {
+  struct Case {
+    std::string input;
+    std::int32_t value;
+    std::int16_t number;
+  };
+  const Case cases[] = {
+      {std::string(126, ' ') + "42" + "7\r\n", 42, 161},
+      {std::string(126, ' ') + "4x" + "2\r\n", 0, 106},
+      {std::string(127, ' ') + "-" + "5\r\n", 0, 106},
+      {std::string(128, ' ') + "5\r\n", 0, 161},
+  };
+  rtl_testing::FaultyHost host;
+  for (const Case& c : cases) {
+    host.fail(rtl_testing::Service::readBlock, host.calls(rtl_testing::Service::readBlock) + 2, 161);
+    openInput(c.input);
+    EXPECT_EQ(rtl::readInteger(file_), c.value) << c.input.substr(120);
+    EXPECT_EQ(rtl::IoResult, c.number) << c.input.substr(120);
+    EXPECT_EQ(rtl::readInteger(file_), 0) << "nothing more is read";
+    EXPECT_EQ(rtl::IoResult, c.number);
+    rtl::closeText(file_);
+    rtl::IoResult = 0;
+  }
+  EXPECT_EQ(host.calls(rtl_testing::Service::readBlock), 8) << "two refills for each case";
+}
 
 TEST_F(NumberFiles, TokenLimitCutsButTakesTheWholeToken) {
   const std::string digits = "1234567890123456789012345678901234567890";  // 40 bytes

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "numtext.h"
+#include "faulty_host.h"
 #include "rterror.h"
 #include "shorttext.h"
 #include "text_fixture.h"
@@ -641,6 +642,36 @@ TEST_F(RealFiles, AfterAFailureNothingMoreIsRead) {
   // The 2 is still the next token.
   rtl::IoResult = 0;
   EXPECT_EQ(rtl::readReal(file_), exactReal(2));
+}
+
+// A refill that fails while a token is collected ends the token as the end
+// of the data would: the bytes collected are still converted, and a token
+// refused then sets 106 in place of the read's number. Each token here
+// straddles the end of the first block, and the second refill fails.
+TEST_F(RealFiles, ReadFailureInsideATokenEndsIt) {
+  struct Case {
+    std::string input;
+    const char* bytes;
+    std::int16_t number;
+  };
+  const Case cases[] = {
+      {std::string(125, ' ') + "2.5" + "e1\r\n", "82 00 00 00 00 20", 161},
+      {std::string(126, ' ') + "1e" + "5\r\n", zero, 106},
+      {std::string(127, ' ') + "." + "5\r\n", zero, 161},
+      {std::string(128, ' ') + "7\r\n", zero, 161},
+  };
+  rtl_testing::FaultyHost host;
+  for (const Case& c : cases) {
+    host.fail(rtl_testing::Service::readBlock, host.calls(rtl_testing::Service::readBlock) + 2, 161);
+    openInput(c.input);
+    EXPECT_EQ(rtl::readReal(file_), hexReal(c.bytes)) << c.input.substr(120);
+    EXPECT_EQ(rtl::IoResult, c.number) << c.input.substr(120);
+    EXPECT_EQ(rtl::readReal(file_), Real6{}) << "nothing more is read";
+    EXPECT_EQ(rtl::IoResult, c.number);
+    rtl::closeText(file_);
+    rtl::IoResult = 0;
+  }
+  EXPECT_EQ(host.calls(rtl_testing::Service::readBlock), 8) << "two refills for each case";
 }
 
 TEST_F(RealFiles, ReadingAFileOpenForWritingIs104) {
