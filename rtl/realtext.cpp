@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "numtext.h"
 #include "rterror.h"
@@ -26,17 +28,22 @@ constexpr int printedDigits = 11;
 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-// The six bytes of an integer below 2^40, exactly.
+// The six bytes of an integer below 2^40, exactly: the exponent byte, the
+// 39 fraction bits below the leading 1, the sign clear. Put together in a
+// register and stored whole where the host allows.
 Real6 wholeToReal(std::uint64_t n) {
-  Real6 x{};
-  if (n == 0) return x;
+  if (n == 0) return Real6{};
   const auto width = static_cast<int>(std::bit_width(n));  // 1 to 40
-  const std::uint64_t significand = n << (40 - width);
-  x.bytes[0] = static_cast<std::uint8_t>(128 + width);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    x.bytes[i] = static_cast<std::uint8_t>(significand >> (8 * (i - 1)));
+  const std::uint64_t fraction = (n << (40 - width)) & ((std::uint64_t{1} << 39) - 1);
+  const std::uint64_t bits = static_cast<std::uint64_t>(128 + width) | fraction << 8;
+  Real6 x;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(x.bytes.data(), &bits, x.bytes.size());
+  } else {
+    for (std::size_t i = 0; i < x.bytes.size(); ++i) {
+      x.bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
   }
-  x.bytes[5] &= static_cast<std::uint8_t>(~Real6::signBit);
   return x;
 }
 
@@ -101,6 +108,26 @@ class DigitAccumulator {
 // larger count does.
 constexpr std::size_t fractionDigitsThatCanPass = exponentPartLimit - smallestTokenExponent;
 
+// The result of a parse that did not fail: the value, negated after a
+// minus unless it is zero (a minus before a zero leaves all six bytes 0).
+// Put together in a register where the host allows, so that the caller's
+// wide loads of the result never wait on narrow stores of its bytes.
+ParsedReal parsedValue(const Real6& value, bool minus, std::size_t left) {
+  if constexpr (std::endian::native == std::endian::little) {
+    static_assert(offsetof(ParsedReal, failed) == 6 && offsetof(ParsedReal, charactersLeft) == 8);
+    // The six bytes, byte 0 lowest; failed (byte 6) and the padding 0.
+    std::uint64_t word = 0;
+    std::memcpy(&word, value.bytes.data(), value.bytes.size());
+    if (minus && !value.isZero()) word ^= std::uint64_t{Real6::signBit} << 40;
+    ParsedReal result;
+    std::memcpy(static_cast<void*>(&result), &word, sizeof word);
+    result.charactersLeft = left;
+    return result;
+  } else {
+    return {minus && !value.isZero() ? value.negated() : value, false, left};
+  }
+}
+
 }  // namespace
 
 ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
@@ -149,11 +176,7 @@ ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
   }
   const RealResult scaled = scaleByPowerOfTen(acc, static_cast<std::int16_t>(exponent));
   if (scaled.failure != RealFailure::none) return failure;
-  acc = scaled.value;
-
-  // A minus before a zero leaves all six bytes 0.
-  if (minus && !acc.isZero()) acc = acc.negated();
-  return {acc, false, left};
+  return parsedValue(scaled.value, minus, left);
 }
 
 Real6 readReal(TextFile& file) {
