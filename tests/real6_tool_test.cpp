@@ -433,6 +433,50 @@ TEST(ToolDecimals, AddTenthAndFifthIsThreeTenths) {
   EXPECT_EQ(runTool({"format", "-3.456", "2"}).standardOutput, "\"-3.46\"\n");
 }
 
+// Every byte in every one of the twelve places of a word: a hexadecimal
+// digit (either case) keeps the word twelve hex digits, any other byte
+// makes it a decimal, which the library's parser reads ("+10000000000",
+// ".10000000000", "81000000000.") or refuses ("8100000000x0"), and a
+// control byte always ends it. The digits are taken eight bytes at a time,
+// so every place and every byte matters.
+TEST(ToolDecimals, EveryByteInEveryPlaceOfTwelve) {
+  const std::string base = "810000000000";
+  std::string expressions;
+  std::vector<std::string> expected;
+  for (std::size_t place = 0; place < base.size(); ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      // Bytes that end a line or a word on standard input.
+      if (byte == '\n' || byte == '\r' || byte == ' ' || byte == '\t') continue;
+      std::string word = base;
+      word[place] = static_cast<char>(byte);
+      expressions += "show " + word + "\n";
+      const char c = static_cast<char>(byte);
+      const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+      if (hexDigit) {
+        std::string upper = word;
+        for (char& u : upper) u = static_cast<char>(std::toupper(static_cast<unsigned char>(u)));
+        expected.push_back(upper);
+      } else {
+        const rtl::ParsedReal parsed =
+            rtl::parseReal(reinterpret_cast<const std::uint8_t*>(word.data()), word.size());
+        const bool read = byte > ' ' && !parsed.failed && parsed.charactersLeft == 0;
+        expected.push_back(read ? hexOf(parsed.value) : "error");
+      }
+    }
+  }
+  const ToolRun run = runTool({}, expressions);
+  std::istringstream lines(run.standardOutput);
+  for (const std::string& result : expected) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    if (result == "error") {
+      EXPECT_EQ(line.rfind("error: '", 0), 0u) << line;
+    } else {
+      EXPECT_EQ(line.substr(0, 13), result + " ") << line;
+    }
+  }
+}
+
 // Binds the file variable to a file name of at most 79 bytes.
 void bindTo(rtl::TextFile& file, const std::string& name) {
   ASSERT_LT(name.size(), 80u) << name;

@@ -192,18 +192,16 @@ constexpr std::uint64_t ones = 0x0101010101010101;
 
 // Eight hexadecimal digits, the first in the lowest byte, as four bytes,
 // the first two digits in the lowest; false when a byte is no digit.
-// Every step works on the eight bytes at once.
+// Every step works on the eight bytes at once, and no step carries from
+// one byte into the next.
 bool eightHexDigits(std::uint64_t x, std::uint32_t& bytes) {
-  // For bytes below 0x80: x + (0x80 - low) has bit 7 set when x >= low.
-  const auto atLeast = [](std::uint64_t y, std::uint8_t low) {
-    return y + (0x80u - low) * ones;
-  };
-  const std::uint64_t folded = x | (0x20 * ones);  // 'A'..'F' as 'a'..'f'
-  const std::uint64_t digit = atLeast(x, '0') & ~atLeast(x, '9' + 1);
-  const std::uint64_t letter = atLeast(folded, 'a') & ~atLeast(folded, 'f' + 1);
-  if ((((digit | letter) & ~x) & (0x80 * ones)) != 0x80 * ones) return false;
-  // A digit's value is its low four bits, a letter's those plus 9.
-  const std::uint64_t values = (x & (0x0F * ones)) + ((x >> 6) & ones) * 9;
+  // A digit's value is its low four bits, a letter's (bit 6 set) those plus 9.
+  const std::uint64_t values = ((x & (0x0F * ones)) + (x >> 6 & ones) * 9) & (0x0F * ones);
+  // Each byte is a digit exactly when it is the digit its value is written
+  // as, a letter in lower case: the byte with bit 5 set where bit 6 is.
+  const std::uint64_t letters = (values + 6 * ones) >> 4 & ones;
+  const std::uint64_t written = values + '0' * ones + letters * ('a' - '9' - 1);
+  if (written != (x | (x >> 1 & (0x20 * ones)))) return false;
   // Two digits to a byte in the even bytes, then the even bytes together.
   std::uint64_t packed = ((values << 4) | (values >> 8)) & 0x00FF00FF00FF00FF;
   packed = (packed | packed >> 8) & 0x0000FFFF0000FFFF;
@@ -236,7 +234,8 @@ bool hexOperand(std::string_view word, Real6& x) {
   return invalid == 0;
 }
 
-bool decimalOperand(std::string_view word, Real6& x) {
+// Out of line: most operands are hexadecimal digits.
+[[gnu::noinline]] bool decimalOperand(std::string_view word, Real6& x) {
   if (word.empty()) return false;
   for (const char c : word) {
     if (static_cast<std::uint8_t>(c) <= ' ') return false;
@@ -310,7 +309,7 @@ bool readOperands(const Expression& expression, const Words& words, Operand* ope
     const char* wrong = nullptr;
     switch (expression.kinds[i]) {
       case OperandKind::real:
-        if (!realOperand(word, operand.real)) {
+        if (!hexOperand(word, operand.real) && !decimalOperand(word, operand.real)) {
           wrong = " is not a real: 12 hexadecimal digits, byte 0 first, or a decimal number";
         }
         break;
@@ -392,9 +391,11 @@ void exactDecimal(const Real6& x, Output& out) {
 void Words::split(std::string_view line) {
   const char* at = line.data();
   const char* const end = at + line.size();
-  for (;;) {
-    while (at != end && (*at == ' ' || *at == '\t')) ++at;
-    if (at == end) return;
+  while (at != end) {
+    if (*at == ' ' || *at == '\t') {
+      ++at;
+      continue;
+    }
     const char* const start = at;
     // A word ends at a blank or a tab, found among the bytes below 33.
     do {

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "output.h"
 
@@ -22,14 +21,8 @@ bool LineReader::refill() {
   }
 }
 
-bool LineReader::give(std::string_view text, std::string_view& line) {
-  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-  line = text;
-  ++number_;
-  return true;
-}
-
-bool LineReader::next(std::string_view& line) {
+// A line that runs past the end of the block, or the first line after it.
+bool LineReader::nextAcrossBlocks(std::string_view& line) {
   pending_.clear();
   while (!ended_) {
     if (at_ == end_ && !refill()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,19 @@ class LineReader {
   // The next line, valid until the next call; false at the end of the input
   // (a last line without a line feed is still a line) and after a failed
   // read, which failed() tells apart.
-  bool next(std::string_view& line);
+  bool next(std::string_view& line) {
+    // Most lines lie whole in the block.
+    if (at_ != end_) {
+      const char* const start = block_ + at_;
+      const void* const feed = std::memchr(start, '\n', end_ - at_);
+      if (feed != nullptr) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+        at_ += length + 1;
+        return give(std::string_view(start, length), line);
+      }
+    }
+    return nextAcrossBlocks(line);
+  }
   bool failed() const { return failed_; }
   // The number of the line that next() gave last, from 1.
   std::size_t number() const { return number_; }
@@ -32,7 +45,13 @@ class LineReader {
 
   // Reads the next block; false at the end of the input or on a failure.
   bool refill();
-  bool give(std::string_view text, std::string_view& line);
+  bool nextAcrossBlocks(std::string_view& line);
+  bool give(std::string_view text, std::string_view& line) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    line = text;
+    ++number_;
+    return true;
+  }
 
   int descriptor_;
   Output* answers_;
