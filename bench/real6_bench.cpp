@@ -235,13 +235,16 @@ constexpr Pairing pairings[] = {
     {"readFile12Digits", oursReadFile, quadReadFile},
 };
 
-// The console report as usual, with the time of every run kept by name.
+// The console report as usual, with the time of every run kept by name:
+// the least of its repetitions (--benchmark_repetitions), the one least
+// disturbed by whatever else the machine does.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        const auto kept = times_.emplace(run.benchmark_name(), run.GetAdjustedRealTime()).first;
+        kept->second = std::min(kept->second, run.GetAdjustedRealTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);
