@@ -61,8 +61,9 @@ void MemoryHost::openInput(rtl::TextFile& file) {
   watched_ = &file;
 }
 
-void MemoryHost::openOutput(rtl::TextFile& file) {
+void MemoryHost::openOutput(rtl::TextFile& file, bool characterDevice) {
   rtl::IoResult = 0;
+  characterDevice_ = characterDevice;
   rtl::bindText(file, rtl::literalText("output.txt"));
   rtl::openWrite(file);
   check(rtl::IoResult == 0, "the output file is created");
@@ -114,7 +115,7 @@ std::uint16_t MemoryHost::writeBlock(host::Handle handle, const std::uint8_t* by
   MemoryHost& self = *active_;
   check(handle == outputHandle, "writes go to the output file");
   check(count <= rtl::textBufferSize, "a write-out hands over at most one buffer");
-  if (!self.writeCounts_.empty()) {
+  if (!self.characterDevice_ && !self.writeCounts_.empty()) {
     check(self.writeCounts_.back() == rtl::textBufferSize,
           "only the last write-out of a disk file is shorter than 128 bytes");
   }
@@ -127,7 +128,7 @@ std::uint16_t MemoryHost::writeBlock(host::Handle handle, const std::uint8_t* by
 std::uint16_t MemoryHost::closeHandle(host::Handle) { return 0; }
 
 std::uint16_t MemoryHost::isCharacterDevice(host::Handle, bool& characterDevice) {
-  characterDevice = false;
+  characterDevice = active_->characterDevice_;
   return 0;
 }
 

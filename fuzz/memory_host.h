@@ -42,9 +42,10 @@ class MemoryHost {
   bool readFailed() const { return readFailed_; }
 
   // Binds the file to "input.txt" and opens it for reading, or to
-  // "output.txt" and creates it as a disk file; IoResult is cleared first.
+  // "output.txt" and creates it, as a disk file unless the host is to call
+  // it a character device; IoResult is cleared first.
   void openInput(rtl::TextFile& file);
-  void openOutput(rtl::TextFile& file);
+  void openOutput(rtl::TextFile& file, bool characterDevice = false);
 
   // The bytes handed out so far, and how many of them the file has taken:
   // those handed out less those still waiting in its buffer.
@@ -74,6 +75,7 @@ class MemoryHost {
   std::uint16_t failure_ = 0;
   bool readFailed_ = false;
   const rtl::TextFile* watched_ = nullptr;
+  bool characterDevice_ = false;
   std::vector<std::uint8_t> written_;
   std::vector<std::uint16_t> writeCounts_;
 };
