@@ -877,13 +877,17 @@ TEST_F(RealFiles, WritingAFileOpenForReadingIs105) {
 
 // Field widths: every writer reads the width exactly, never wrapped to 16
 // bits, so that a width at or below the text's length, every negative one
-// included, adds no blank; the edges of the 16-bit range in each.
+// included, adds no blank; the edges of the 16-bit range in each. A text
+// that would fill the buffer takes the writers' general way, not the
+// short one of a text that fits: those cases have the buffer filled that
+// far before the write.
 struct WidthCase {
   const char* writer;
   void (*write)(rtl::TextFile&, std::int16_t width);
   std::int16_t width;
   std::size_t blanks;
   std::string text;
+  std::size_t filledBefore = 0;
 };
 
 void writeThreeLetters(rtl::TextFile& f, std::int16_t w) {
@@ -921,6 +925,9 @@ const WidthCase widthCases[] = {
     {"RealExponent", writeExponent, 0, 0, " 2.5E+00"},
     {"RealExponent", writeExponent, 1, 0, " 2.5E+00"},
     {"RealExponent", writeExponent, 32767, 32750, " 2.5000000000E+00"},
+    {"String", writeThreeLetters, -32768, 0, "abc", 126},
+    {"String", writeThreeLetters, -32767, 0, "abc", 126},
+    {"Char", writeOneLetter, -32768, 0, "x", 127},
 };
 
 class FieldWidths : public RealFiles, public testing::WithParamInterface<WidthCase> {};
@@ -928,9 +935,11 @@ class FieldWidths : public RealFiles, public testing::WithParamInterface<WidthCa
 TEST_P(FieldWidths, AreReadExactlyByEveryWriter) {
   const WidthCase& c = GetParam();
   openOutput();
+  const std::string before(c.filledBefore, 'y');
+  if (!before.empty()) rtl::writeString(file_, rtl_testing::fromString<255>(before), 0);
   c.write(file_, c.width);
   EXPECT_EQ(rtl::IoResult, 0);
-  EXPECT_EQ(closedOutput(), std::string(c.blanks, ' ') + c.text);
+  EXPECT_EQ(closedOutput(), before + std::string(c.blanks, ' ') + c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FieldWidths, testing::ValuesIn(widthCases),
@@ -938,7 +947,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, FieldWidths, testing::ValuesIn(widthCases),
                            const int width = parameter.param.width;
                            return std::string(parameter.param.writer) + "Width" +
                                   (width < 0 ? "Minus" : "") +
-                                  std::to_string(width < 0 ? -width : width);
+                                  std::to_string(width < 0 ? -width : width) +
+                                  (parameter.param.filledBefore > 0 ? "AtTheBufferEnd" : "");
                          });
 
 // ---------------------------------------------------------------------------
