@@ -198,8 +198,12 @@ std::string pairsInput(Draw& d) {
 // ---- the interval peaks ----
 
 std::string hex(std::uint32_t value, bool lower) {
-  char text[16];
-  std::snprintf(text, sizeof text, lower ? "%x" : "%X", static_cast<unsigned>(value));
+  const char* const digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[value % 16]);
+    value /= 16;
+  } while (value != 0);
   return text;
 }
 
@@ -619,8 +623,8 @@ TEST_P(ModelPrograms, AgreeWithTheModelOnRandomInputs) {
   // The mix of outcomes, so that a reader sees what the cases reached.
   std::string mix;
   for (const auto& [outcome, count] : outcomes) mix += " " + outcome + ": " + std::to_string(count) + ";";
-  std::printf("%s, %d cases, seed %llu, exit codes:%s\n", program.name, cases,
-              static_cast<unsigned long long>(seed), mix.c_str());
+  std::printf("%s, %d cases, seed %s, exit codes:%s\n", program.name, cases,
+              std::to_string(seed).c_str(), mix.c_str());
   for (std::size_t k = 0; k < faults.size() && k < 10; ++k) {
     ADD_FAILURE() << program.name << " case " << faults[k].first << " of seed " << seed << ":\n"
                   << faults[k].second;
