@@ -551,7 +551,15 @@ Drawn drawCase(const ProgramCase& program, std::uint64_t seed, int index) {
 
 // What differs between the run and the model, or nothing.
 std::string compare(const ProgramCase& program, const Drawn& drawn) {
-  Sandbox sandbox;
+  // A host may make a fresh folder in steps (a unique name, then the
+  // folder) that two threads could interleave: one thread at a time.
+  static std::mutex making;
+  std::optional<Sandbox> made;
+  {
+    const std::lock_guard<std::mutex> guard(making);
+    made.emplace();
+  }
+  const Sandbox& sandbox = *made;
   if (drawn.input) sandbox.write("input.txt", *drawn.input);
   if (drawn.existing) sandbox.write("output.txt", *drawn.existing);
   const auto run = sandbox.run(program.name);
