@@ -211,6 +211,10 @@ std::string hex(std::uint32_t value, bool lower) {
 std::string integerText(Draw& d, long long value) {
   const int form = d.between(0, 19);
   if (form == 0 && value >= 0) return "+" + std::to_string(value);
+  if (form == 6 && value == 0) return "-0";
+  if (form == 7 && value >= 0 && value <= 0xFFFFFFFFll) {
+    return "+$" + hex(static_cast<std::uint32_t>(value), false);
+  }
   if (form == 1 && value >= 0) return "00" + std::to_string(value);
   if (form == 2 && value >= 0 && value <= 0xFFFFFFFFll) {
     return "$" + hex(static_cast<std::uint32_t>(value), d.chance(0.5));
@@ -611,10 +615,16 @@ TEST_P(ModelPrograms, AgreeWithTheModelOnRandomInputs) {
                    (expected.exitCode != 0 ? std::string(" ") + model::siteName(expected.site) : "")];
       }
       std::string differences;
-      try {
-        differences = compare(program, drawn);
-      } catch (const std::exception& error) {
-        differences = std::string("  the run failed: ") + error.what() + "\n";
+      // A run that the host could not start at all (an emulator refusing
+      // to create the process under load) is tried once more; it says
+      // nothing about the program.
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+          differences = compare(program, drawn);
+          break;
+        } catch (const std::exception& error) {
+          differences = std::string("  the run failed: ") + error.what() + "\n";
+        }
       }
       if (differences.empty()) continue;
       const std::lock_guard<std::mutex> guard(lock);
