@@ -113,6 +113,74 @@ TEST(ProgramModel, WritesAreasWithTwoDecimals) {
   for (const AreaCase& c : cases) EXPECT_EQ(model::areaText(c.bytes), c.text) << c.text;
 }
 
+// Whole runs of the model on the worked examples of the rules.
+struct ExampleCase {
+  const char* program;
+  std::string input;
+  std::string output;
+};
+
+TEST(ProgramModel, GivesTheWorkedExamplesOfEachProgram) {
+  const std::string inside = "\x9AKS TEISE SEES\r\n";
+  const std::string apart = "\x9AHISOSATA\r\n";
+  const std::string overlapping = "L\xE5IKUVAD\r\n";
+  const ExampleCase cases[] = {
+      {"pairline", "PPT\r\n", "1\r\n"}, {"pairline", "TPPT", "2\r\n"},
+      {"pairline", "AB\nCD\n", "3\r\n"}, {"pairline", "PT\x1aPT", "1\r\n"},
+      {"pairring", "PTPTT", "2\r\n"}, {"pairring", "TTPPTP", "3\r\n"},
+      {"pairring", "ABC", "1\r\n"}, {"pairring", "PTTP", "2\r\n"},
+      {"peakcount", "2\r\n900 1000\r\n1000 1100\r\n", "2\r\n"},
+      {"peakcount", "3\n900 1000\n930 1100\n", "3\r\n"},
+      {"peakspan", "3\r\n900 1000\r\n930 1100\r\n1030 1200\r\n", "2\r\n0930 1000\r\n1030 1100\r\n"},
+      {"peakspan", "4\r\n100 200\r\n150 250\r\n300 400\r\n350 450\r\n", "2\r\n0150 0200\r\n0350 0400\r\n"},
+      {"peakspan", "2\r\n900 1000\r\n1001 1100\r\n", "1\r\n0900 1000\r\n1001 1100\r\n"},
+      {"peakspan", "1\r\n-5 12345\r\n", "1\r\n00-5 12345\r\n"},
+      {"rectrel", "10 10 0 0\r\n2 2 5 5\r\n", inside},
+      {"rectrel", "0 0 1 1\r\n0 2 1 3\r\n", apart},
+      {"rectrel", "0 0 1 1\r\n1 1 2 2\r\n", overlapping},
+      {"rectrel", "0 0 1 1\r\n1.0000000000001 0 2 1\r\n", overlapping},
+      {"rectarea", "0 0 0.5 0.25\r\n0 0 1 1\r\n", "0.13\r\n"},
+      {"rectarea", "0 0 10 1\r\n5 -5 6 5\r\n", "1.00\r\n"},
+      {"rectarea", "0.1 0.1 0.3 0.3\r\n0 0 1 1\r\n", "0.04\r\n"},
+      {"rectarea", "0 0 2.675 1\r\n0 0 5 5\r\n", "2.67\r\n"},
+  };
+  for (const ExampleCase& c : cases) {
+    const model::Outcome outcome = model::runModel(c.program, c.input);
+    EXPECT_EQ(outcome.exitCode, 0) << c.program << " " << c.input;
+    EXPECT_EQ(outcome.output, c.output) << c.program << " " << c.input;
+  }
+}
+
+struct ErrorCase {
+  const char* program;
+  std::optional<std::string> input;
+  int exitCode;
+  Site site;
+  bool outputCreated;
+};
+
+TEST(ProgramModel, EndsRunsWhereTheRulesSay) {
+  const ErrorCase cases[] = {
+      {"pairline", std::nullopt, 2, Site::openInput, false},
+      {"peakcount", "10001\r\n900 x\r\n", 201, Site::countRange, false},
+      {"peakspan", "40000\r\n", 201, Site::countRange, false},
+      {"peakcount", "1\r\n12,13 1400\r\n", 106, Site::readInterval, false},
+      {"peakspan", "$\r\n", 106, Site::readCount, false},
+      {"rectrel", "0 0 1 1\r\n0 0 1e64 2\r\n", 106, Site::readRectangle, false},
+      {"rectarea", "0 0 1e20 1e20\r\n0 0 1e20 1e20\r\n", 205, Site::multiplyArea, true},
+      {"rectarea", "-1e38 -1 1e38 1\r\n-1e38 -1 1e38 1\r\n", 205, Site::subtractWidth, true},
+      {"rectarea", "0 -1.7e38 1 1.7e38\r\n0 -1.7e38 1 1.7e38\r\n", 205, Site::subtractHeight, true},
+  };
+  for (const ErrorCase& c : cases) {
+    const model::Outcome outcome = model::runModel(c.program, c.input);
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << c.program;
+    EXPECT_EQ(outcome.site, c.site) << c.program;
+    // Created by the run and left empty, or not touched at all.
+    EXPECT_EQ(outcome.output, c.outputCreated ? std::optional<std::string>("") : std::nullopt)
+        << c.program;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Random inputs at the edges.
 // ---------------------------------------------------------------------------
