@@ -29,13 +29,15 @@ constexpr int printedDigits = 11;
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 // The six bytes of an integer below 2^40, exactly: the exponent byte, the
-// 39 fraction bits below the leading 1, the sign clear. Put together in a
-// register and stored whole where the host allows.
-Real6 wholeToReal(std::uint64_t n) {
+// 39 fraction bits below the leading 1, the sign bit when it is negative
+// (never for zero, whose six bytes are all 0). Put together in a register
+// and stored whole where the host allows.
+Real6 wholeToReal(std::uint64_t n, bool negative = false) {
   if (n == 0) return Real6{};
   const auto width = static_cast<int>(std::bit_width(n));  // 1 to 40
   const std::uint64_t fraction = (n << (40 - width)) & ((std::uint64_t{1} << 39) - 1);
-  const std::uint64_t bits = static_cast<std::uint64_t>(128 + width) | fraction << 8;
+  const std::uint64_t bits = static_cast<std::uint64_t>(128 + width) | fraction << 8 |
+                             (negative ? std::uint64_t{Real6::signBit} << 40 : 0);
   Real6 x;
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(x.bytes.data(), &bits, x.bytes.size());
@@ -179,8 +181,63 @@ ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
   return parsedValue(scaled.value, minus, left);
 }
 
+namespace {
+
+constexpr std::uint8_t blank = 32;
+
+// The most digits of the common token below: every integer of twelve
+// digits lies below 2^40.
+constexpr int shortTokenDigits = 12;
+
+}  // namespace
+
 Real6 readReal(TextFile& file) {
   if (!beginRead(file)) return Real6{};
+  // The common token first: blanks, an optional sign, one to twelve digits
+  // with at most one point among them or at either end, and a byte below 33
+  // behind them, all in the buffer. It reads as parseReal reads it, without
+  // the steps: its digits form an integer n below 2^40, which the
+  // accumulator holds exactly (see DigitAccumulator); with f digits after
+  // the point the value is n scaled by 10^-f, one division, which can
+  // neither overflow nor fall below the format (n / 10^12 is at least
+  // 10^-12); without them the scaling by 10^0 multiplies by one, which
+  // leaves every value as it is. A minus makes the value negative unless
+  // it is zero; the quotient keeps the sign of n. Anything else goes to the
+  // general reading below: this path then has taken only the blanks in the
+  // buffer, and the general one goes on from there. An empty buffer is
+  // refilled first, as the general reading would refill it; when the file
+  // has no more bytes, the token is empty.
+  if (file.position == file.end && detail::peekAfterRefill(file).atEnd) return Real6{};
+  const std::uint8_t* const buffer = file.buffer;
+  const std::uint8_t* const end = buffer + file.end;
+  const std::uint8_t* at = buffer + file.position;
+  while (at != end && *at <= blank && *at != endOfData) ++at;
+  file.position = static_cast<std::uint16_t>(at - buffer);
+  if (at != end && *at != endOfData) {
+    const bool minus = *at == '-';
+    if (minus || *at == '+') ++at;
+    std::uint64_t whole = 0;
+    int digits = 0;
+    const std::uint8_t* point = nullptr;
+    for (; at != end; ++at) {
+      const std::uint32_t digit = *at - std::uint32_t{'0'};
+      if (digit <= 9) {
+        if (++digits > shortTokenDigits) break;
+        whole = whole * 10 + digit;
+      } else if (*at != '.' || point != nullptr) {
+        break;
+      } else {
+        point = at;
+      }
+    }
+    if (at != end && *at <= blank && digits != 0) {
+      file.position = static_cast<std::uint16_t>(at - buffer);
+      const Real6 value = wholeToReal(whole, minus);
+      if (point == nullptr || point + 1 == at) return value;
+      return scaleByPowerOfTen(value, static_cast<std::int16_t>(point + 1 - at)).value;
+    }
+  }
+
   const NumberToken token = scanNumberToken(file, realTokenLimit);
   if (token.length == 0) return Real6{};
   const ParsedReal parsed = parseReal(token.characters, token.length);

@@ -591,6 +591,51 @@ TEST(ReadProperty, ThePowersOfTheScalingAreThoseOfItsSteps) {
   }
 }
 
+// readReal takes the common token (a sign, up to twelve digits and a
+// point) straight from the buffer and hands every other token to the
+// general reading. A file of many tokens, each read in turn as its steps
+// read it: short ones on either side of twelve digits, with the point at
+// every place and a sign or none, and tokens of the characters that matter
+// to the syntax; separated by blanks, tabs, line ends and other control
+// bytes, so that tokens lie inside a buffer, against its end and across it.
+TEST_F(RealFiles, EveryTokenReadsAsItsStepsWhereverItLies) {
+  TokenMaker maker(0x5407);
+  constexpr char alphabet[] = "0123456789000..+-eE$x";
+  const char* const separators[] = {" ", "  ", "\t", "\r\n", "\x01", " \r\n  "};
+  int mismatches = 0;
+  for (int round = 0; round < 60 && mismatches < 10; ++round) {
+    std::vector<std::string> tokens;
+    std::string bytes;
+    while (bytes.size() < 2000) {
+      std::string token;
+      if (maker.below(4) != 0) {
+        token = maker.token(maker.digits(1 + maker.below(14)), false, 0);
+      } else {
+        token.resize(1 + maker.below(16));
+        for (char& c : token) c = alphabet[maker.below(sizeof alphabet - 1)];
+      }
+      bytes += separators[maker.below(std::size(separators))] + token;
+      tokens.push_back(token);
+    }
+    openInput(bytes + "\r\n");
+    for (const std::string& token : tokens) {
+      rtl::IoResult = 0;
+      const Real6 got = rtl::readReal(file_);
+      const rtl::ParsedReal expected = parseByTheSteps(token);
+      const bool refused = expected.failed || expected.charactersLeft != 0;
+      if (got != (refused ? Real6{} : expected.value) ||
+          rtl::IoResult != (refused ? rtl::error::invalidNumber : 0)) {
+        ADD_FAILURE() << token << ": got " << testing::PrintToString(got) << " and IoResult "
+                      << rtl::IoResult;
+        if (++mismatches == 10) break;
+      }
+    }
+    rtl::IoResult = 0;
+    EXPECT_EQ(rtl::readReal(file_), Real6{}) << "every token was read";
+    rtl::closeText(file_);
+  }
+}
+
 TEST_F(RealFiles, OnlyTheFirst64BytesOfATokenCount) {
   openInput(zeros(63) + "7x 9");
   EXPECT_EQ(rtl::readReal(file_), exactReal(7));
