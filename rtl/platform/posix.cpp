@@ -133,15 +133,14 @@ extern "C" void onFloatingPointSignal(int, siginfo_t* info, void* context) {
                             static_cast<std::uint16_t>(offset & 0xFFFFu));
 }
 
+bool isIgnored(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
 void replaceAction(SavedAction& saved) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   if (saved.signalNumber == SIGINT) {
-    struct sigaction inherited {};
-    sigaction(SIGINT, nullptr, &inherited);
-    // A caller that started the run with the break ignored (a background
-    // job) has taken the break key away from it: it stays ignored.
-    if ((inherited.sa_flags & SA_SIGINFO) == 0 && inherited.sa_handler == SIG_IGN) return;
     // Inside a host call the handler ends the run; no SA_RESTART, so that
     // any other call it interrupts returns rather than waits on.
     action.sa_handler = onInterruptSignal;
@@ -150,6 +149,15 @@ void replaceAction(SavedAction& saved) {
     action.sa_flags = SA_SIGINFO;
   }
   saved.replaced = sigaction(saved.signalNumber, &action, &saved.action) == 0;
+  // A caller that started the run with the break ignored (a background
+  // job) has taken the break key away from it: the ignoring goes back at
+  // once, and a break that came in between is dropped, as an ignored one
+  // is. No host call runs before this, so that break has ended nothing.
+  if (saved.signalNumber == SIGINT && saved.replaced && isIgnored(saved.action)) {
+    sigaction(SIGINT, &saved.action, nullptr);
+    saved.replaced = false;
+    breakPending = 0;
+  }
 }
 
 // The span of one host call: the break halt runs from its start to its end.
@@ -198,13 +206,17 @@ bool isStandardHandle(Handle handle) { return handle <= lastStandardHandle; }
 
 void openStandardHandles() {
   // Every free handle up to the last standard one is held on the null
-  // device, so that a file of the program never gets one of them.
-  for (int fd = STDIN_FILENO; fd <= lastStandardHandle; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0) continue;  // inherited: it is the process's own
+  // device, so that a file of the program never gets one of them. An open
+  // gets the lowest free handle: the null device is opened until it lands
+  // above the standard handles, which are then all held, and that last
+  // handle is given back. Handles the process was given stay as they are.
+  // When the null device cannot be opened, the free handles stay free.
+  for (;;) {
     const int opened = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (opened >= 0 && opened != fd) {
-      if (::dup2(opened, fd) == fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (opened < 0) return;
+    if (opened > lastStandardHandle) {
       ::close(opened);
+      return;
     }
   }
 }
