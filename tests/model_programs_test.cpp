@@ -584,7 +584,7 @@ int settingOr(const char* name, int fallback) {
 }
 
 #if defined(_WIN32)
-constexpr int defaultCases = 60;  // each run starts a Windows process under an emulator
+constexpr int defaultCases = 150;  // each run starts a Windows process under an emulator
 #else
 constexpr int defaultCases = 300;
 #endif
