@@ -411,6 +411,7 @@ std::string realText(Draw& d, long long mantissa, int decimals) {
   } else if (d.chance(0.1)) {
     digits += ".";  // "5."
   }
+  if (d.chance(0.05)) digits.insert(0, static_cast<std::size_t>(d.between(1, 12)), '0');
   if (mantissa < 0) {
     text = "-";
   } else if (d.chance(0.1)) {
@@ -424,6 +425,12 @@ std::string coordinate(Draw& d, int style, int base) {
     case 0: return realText(d, base, 0);
     case 1: return realText(d, base * 4 + d.between(0, 3), 2);  // quarters written .00 .25 ...
     case 2: return realText(d, d.wide(-999999, 999999), d.between(0, 6));
+    case 5: {
+      // Eleven to fourteen digits: about as many as a real holds.
+      static const long long limits[] = {99999999999, 999999999999, 9999999999999, 99999999999999};
+      const long long limit = d.pick(limits);
+      return realText(d, d.wide(-limit, limit), d.between(0, 14));
+    }
     case 3: {
       // Any magnitude, in exponent form.
       const long long mantissa = d.wide(-99999, 99999);
@@ -472,7 +479,7 @@ std::string hugeRectsInput(Draw& d) {
 
 std::string rectsInput(Draw& d) {
   if (d.chance(0.06)) return hugeRectsInput(d);
-  const int style = d.between(0, 4);
+  const int style = d.between(0, 5);
   // Two rectangles in a relation chosen at random, the corners of each
   // then given in any order.
   int a[4];
