@@ -7,7 +7,8 @@
 // width two bytes as a signed 16-bit number, low byte first), and the
 // string (its length, then its characters), the character, or the integer
 // (four bytes, low byte first). Wide widths are kept rare: a large one
-// puts tens of thousands of blanks.
+// puts tens of thousands of blanks; and the writes stop after 64, which
+// already fill many buffers.
 //
 // The bytes written must be the texts, each behind max(0, width - length)
 // blanks, with the line ends; and they must reach the host exactly when
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.openOutput(file, characterDevice);
   OutputModel model(characterDevice);
 
-  while (!input.empty()) {
+  constexpr int writeLimit = 64;
+  for (int writes = 0; writes < writeLimit && !input.empty(); ++writes) {
     const std::uint8_t operation = input.byte();
     const bool wide = (operation & 0xF8) == 0xF8;
     const auto width = wide ? static_cast<std::int16_t>(input.bytes(2))
