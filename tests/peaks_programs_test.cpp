@@ -271,7 +271,7 @@ TEST_P(EachProgram, TenThousandRandomIntervalsTakeMilliseconds) {
   }
 }
 
-#if !defined(BATCHSIX_SANITIZED)
+#if !defined(BATCHSIX_SANITIZED) && !defined(_WIN32)  // the call probe
 TEST_P(EachProgram, RunMakesNoHeapAllocation) {
   Sandbox sandbox;
   sandbox.write("input.txt", "3\r\n900 1000\r\n930 1100\r\n1030 1200\r\n");

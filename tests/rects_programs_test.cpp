@@ -157,7 +157,7 @@ TEST_P(RectAreaOverflow, EndsWith205AndLeavesOutputEmpty) {
   EXPECT_EQ(sandbox.read("output.txt"), "");
 }
 
-#if !defined(BATCHSIX_SANITIZED)
+#if !defined(BATCHSIX_SANITIZED) && !defined(_WIN32)  // the call probe
 TEST_P(RectAreaOverflow, HaltsBeforeAnyWrite) {
   Sandbox sandbox;
   sandbox.write("input.txt", GetParam().input);
@@ -180,7 +180,7 @@ TEST(RectRuns, OverflowingInputIsNoErrorForTheRelation) {
   EXPECT_EQ(sandbox.read("output.txt"), inside);
 }
 
-#if !defined(BATCHSIX_SANITIZED)
+#if !defined(BATCHSIX_SANITIZED) && !defined(_WIN32)  // the call probe
 TEST(RectRuns, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
   for (const char* program : {"rectrel", "rectarea"}) {
     Sandbox sandbox;

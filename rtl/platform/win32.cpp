@@ -61,6 +61,10 @@ bool isBrokenPipe(DWORD error) { return error == ERROR_BROKEN_PIPE || error == E
 // ---------------------------------------------------------------------------
 
 constexpr Handle lastStandardHandle = 4;
+
+// The program's files deny other programs nothing, as on every host; a
+// file that another program holds without sharing is refused with 5.
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr Handle handleCount = 20;
 
 HANDLE openFiles[handleCount] = {};
@@ -196,7 +200,7 @@ std::uint16_t openExisting(const char* name, Handle& handle) {
   const Handle free = freeHandle();
   if (free == 0) return systemErrorNumber(ERROR_TOO_MANY_OPEN_FILES, Direction::open);
   // A folder cannot be opened this way: the host refuses it with 5.
-  const HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  const HANDLE file = CreateFileA(name, GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return systemErrorNumber(static_cast<int>(GetLastError()), Direction::open);
   openFiles[free] = file;
@@ -215,7 +219,7 @@ std::uint16_t createFile(const char* name, Handle& handle) {
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return systemErrorNumber(ERROR_ACCESS_DENIED, Direction::open);
   }
-  const HANDLE file = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  const HANDLE file = CreateFileA(name, GENERIC_WRITE, shareAll, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return systemErrorNumber(static_cast<int>(GetLastError()), Direction::open);
   openFiles[free] = file;

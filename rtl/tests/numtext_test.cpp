@@ -221,10 +221,14 @@ TEST_P(Obstacles, ReadGivesZeroAndKeepsTheNumber) {
       rtl::closeText(file_);
       break;
     case Obstacle::readFault:
+#if defined(_WIN32)
+      GTEST_SKIP() << "a read fault of the host needs /proc/self/mem";
+#else
       // Reading the process's own memory at address 0 fails with an I/O error.
       bindTo("/proc/self/mem");
       rtl::openRead(file_);
       break;
+#endif
   }
   EXPECT_EQ(rtl::readInteger(file_), 0);
   EXPECT_EQ(rtl::IoResult, GetParam().number);

@@ -142,6 +142,7 @@ TEST(CheckStack, EachLevelOccupiesItsFrameUntilItReturns) {
   EXPECT_EQ(rtl::freeStack(), start);
 }
 
+#if !defined(_WIN32)  // the POSIX signals; Windows in win32_host_test.cpp
 TEST(Handlers, DivisionFaultEndsWith200) {
   const auto halted = runToHalt([] {
     rtl::startRuntime();
@@ -150,6 +151,8 @@ TEST(Handlers, DivisionFaultEndsWith200) {
   EXPECT_EQ(halted.exitCode, 200);
   EXPECT_EQ(halted.standardOutput.rfind("Runtime error 200 at ", 0), 0u);
 }
+
+#endif
 
 // A halt leaves in the program's open output file only the whole blocks of
 // 128 bytes already written out; the last, partial block is lost.
@@ -180,6 +183,7 @@ TEST_F(HaltWithOpenOutput, RunErrorKeepsOnlyWholeBlocks) {
   EXPECT_EQ(outputSize(), 128u);
 }
 
+#if !defined(_WIN32)
 TEST_F(HaltWithOpenOutput, BreakTakesEffectInTheNextHostCallAndKeepsOnlyWholeBlocks) {
   const auto halted = writeThenEnd([](rtl::TextFile& file) {
     std::raise(SIGINT);     // noticed, but nothing happens outside a host call
@@ -190,5 +194,7 @@ TEST_F(HaltWithOpenOutput, BreakTakesEffectInTheNextHostCallAndKeepsOnlyWholeBlo
   EXPECT_EQ(halted.standardOutput, "");
   EXPECT_EQ(outputSize(), 128u);
 }
+
+#endif
 
 }  // namespace

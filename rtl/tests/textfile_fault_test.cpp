@@ -61,7 +61,7 @@ class TextFileFaults : public rtl_testing::TextFileTest {
 // ---------------------------------------------------------------------------
 
 TEST_F(TextFileFaults, FailedDeviceQuestionFailsTheOpenWithItsNumber) {
-  std::ofstream(path("output.txt")) << "old contents";
+  std::ofstream(path("output.txt"), std::ios::binary) << "old contents";
   host_.fail(Service::device, 1, 162);
   bindTo(path("output.txt"));
   rtl::openWrite(file_);
@@ -69,7 +69,7 @@ TEST_F(TextFileFaults, FailedDeviceQuestionFailsTheOpenWithItsNumber) {
   EXPECT_EQ(file_.mode, rtl::mode::closed);
   EXPECT_EQ(fileBytes("output.txt"), "") << "created before the question was asked";
   ASSERT_EQ(host_.closedHandles().size(), 1u) << "the handle is released once";
-#if !defined(_WIN32)
+#if !defined(_WIN32)  // the handle is the host's own descriptor
   EXPECT_EQ(fcntl(host_.closedHandles()[0], F_GETFD), -1);
 #endif
 }
@@ -219,7 +219,7 @@ TEST_F(TextFileFaults, InputIsClosedOnceAndStandardHandlesNever) {
 // ---------------------------------------------------------------------------
 
 TEST_F(TextFileFaults, RefusedOpenStoresItsNumberAndLeavesTheFileClosed) {
-  std::ofstream(path("input.txt")) << "abc\r\n";
+  std::ofstream(path("input.txt"), std::ios::binary) << "abc\r\n";
   for (const auto& [service, number] : {std::pair{Service::openExisting, 2},
                                          std::pair{Service::createFile, 5}}) {
     host_.fail(service, 1, static_cast<std::uint16_t>(number));
@@ -235,7 +235,7 @@ TEST_F(TextFileFaults, RefusedOpenStoresItsNumberAndLeavesTheFileClosed) {
 }
 
 TEST_F(TextFileFaults, SuccessfulOpenKeepsAPendingNumber) {
-  std::ofstream(path("input.txt")) << "abc\r\n";
+  std::ofstream(path("input.txt"), std::ios::binary) << "abc\r\n";
   bindTo(path("input.txt"));
   rtl::IoResult = 106;
   rtl::openRead(file_);
@@ -329,5 +329,7 @@ TEST_F(TextFileFaults, OutputToAFifoIsReadLineByLine) {
   close(reader);
 }
 #endif
+
+#endif  // FIFO
 
 }  // namespace

@@ -245,6 +245,7 @@ TEST_F(TextFiles, OpenAndCloseStoreTheirOwnNumberOverAPendingOne) {
   EXPECT_EQ(rtl::IoResult, 103);
 }
 
+#if !defined(_WIN32)  // the host's /proc and /dev
 TEST_F(TextFiles, ReadFaultEndsTheDataAndIsStored) {
   // Reading the process's own memory at address 0 fails with an I/O error.
   bindTo("/proc/self/mem");
@@ -267,6 +268,7 @@ TEST_F(TextFiles, CharacterDeviceIsWrittenOutAtEachStatement) {
   EXPECT_EQ(rtl::IoResult, 101);
   EXPECT_EQ(file_.position, 0) << "the failed buffer is dropped";
 }
+#endif
 
 TEST_F(TextFiles, DiskFileIsDiskOutput) {
   rtl::host::openStandardHandles();

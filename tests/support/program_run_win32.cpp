@@ -1,0 +1,153 @@
+// The Windows runner: each program's .exe started by CreateProcess in a
+// fresh folder, standard input from the null device, standard output on a
+// pipe. The options that only POSIX has (another user, limits, the break
+// signal, the call probe) are refused.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "program_run.h"
+
+namespace testing_support {
+namespace {
+
+constexpr DWORD runTimeout = 60000;
+
+std::string hostErrorText(const char* what) {
+  return std::string(what) + " failed with " + std::to_string(GetLastError());
+}
+
+HANDLE inheritedNullDevice() {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  return CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherited, OPEN_EXISTING, 0, nullptr);
+}
+
+}  // namespace
+
+std::filesystem::path programPath(std::string_view name) {
+  return std::filesystem::path(BATCHSIX_PROGRAM_DIR) / (std::string(name) + ".exe");
+}
+
+// Nothing is preloaded on Windows: the copy is the program itself.
+std::filesystem::path preloadProgramPath(std::string_view name) { return programPath(name); }
+
+Sandbox::Sandbox() {
+  char folder[MAX_PATH];
+  const std::string base = std::filesystem::temp_directory_path().string();
+  if (GetTempFileNameA(base.c_str(), "prg", 0, folder) == 0) {
+    throw std::runtime_error(hostErrorText("GetTempFileName"));
+  }
+  // The unique name comes as an empty file: a folder takes its place.
+  DeleteFileA(folder);
+  if (!CreateDirectoryA(folder, nullptr)) throw std::runtime_error(hostErrorText("CreateDirectory"));
+  directory_ = folder;
+}
+
+Sandbox::~Sandbox() {
+  std::error_code ignored;
+  // Make everything removable again, whatever a test did to attributes.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory_, ignored)) {
+    SetFileAttributesA(entry.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  std::filesystem::remove_all(directory_, ignored);
+}
+
+void Sandbox::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path(name).string());
+}
+
+std::optional<std::string> Sandbox::read(std::string_view name) const {
+  std::error_code ignored;
+  if (!std::filesystem::exists(path(name), ignored)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(path(name))) {
+    throw std::runtime_error(path(name).string() + " is not a plain file");
+  }
+  std::ifstream in(path(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool Sandbox::exists(std::string_view name) const {
+  std::error_code ignored;
+  return std::filesystem::exists(path(name), ignored);
+}
+
+RunResult Sandbox::run(std::string_view program, const RunOptions& options) const {
+  RunResult result;
+  if (options.user || options.openFileLimit || options.fileSizeLimit ||
+      options.interruptWhenBlocked || options.probeCalls) {
+    ADD_FAILURE() << "a run option that only the POSIX runner has";
+    return result;
+  }
+  const std::string binary = programPath(program).string();
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+    throw std::runtime_error(hostErrorText("CreatePipe"));
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE nothing = inheritedNullDevice();
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nothing;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  std::string commandLine = "\"" + binary + "\"";
+  const std::string folder = directory_.string();
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, folder.c_str(), &startup, &process);
+  const std::string failure = started ? std::string() : hostErrorText("CreateProcess");
+  CloseHandle(writeEnd);
+  CloseHandle(nothing);
+  if (!started) {
+    CloseHandle(readEnd);
+    throw std::runtime_error(failure + " for " + binary);
+  }
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+    result.standardOutput.append(chunk, got);
+  }
+  CloseHandle(readEnd);
+  if (WaitForSingleObject(process.hProcess, runTimeout) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 1);
+    ADD_FAILURE() << program << " did not end";
+  } else {
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    result.exitCode = static_cast<int>(exitCode);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return result;
+}
+
+void expectNormalRun(std::string_view program, std::string_view input,
+                     const std::string& expectedOutput) {
+  Sandbox sandbox;
+  sandbox.write("input.txt", input);
+  const auto run = sandbox.run(program);
+  EXPECT_EQ(run.exitCode, 0) << program;
+  EXPECT_EQ(run.standardOutput, "") << program;
+  EXPECT_EQ(sandbox.read("output.txt"), expectedOutput) << program;
+}
+
+std::string reportPrefix(int errorNumber) {
+  char text[32];
+  std::snprintf(text, sizeof text, "Runtime error %03d at ", errorNumber);
+  return text;
+}
+
+}  // namespace testing_support
