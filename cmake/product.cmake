@@ -11,7 +11,12 @@
 # rtl/CMakeLists.txt; the tools are installed here.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS real6 sortdepth RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# (The Windows build has no real6 tool yet.)
+foreach(tool IN ITEMS real6 sortdepth)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
 install(FILES README.md docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(rtl_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/rtl)

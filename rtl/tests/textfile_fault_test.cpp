@@ -69,7 +69,7 @@ TEST_F(TextFileFaults, FailedDeviceQuestionFailsTheOpenWithItsNumber) {
   EXPECT_EQ(file_.mode, rtl::mode::closed);
   EXPECT_EQ(fileBytes("output.txt"), "") << "created before the question was asked";
   ASSERT_EQ(host_.closedHandles().size(), 1u) << "the handle is released once";
-#if !defined(_WIN32)  // the handle is the host's own descriptor
+#if !defined(_WIN32)
   EXPECT_EQ(fcntl(host_.closedHandles()[0], F_GETFD), -1);
 #endif
 }
@@ -329,7 +329,5 @@ TEST_F(TextFileFaults, OutputToAFifoIsReadLineByLine) {
   close(reader);
 }
 #endif
-
-#endif  // FIFO
 
 }  // namespace

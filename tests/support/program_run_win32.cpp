@@ -1,7 +1,7 @@
 // The Windows runner: each program's .exe started by CreateProcess in a
-// fresh folder, standard input from the null device, standard output on a
-// pipe. The options that only POSIX has (another user, limits, the break
-// signal, the call probe) are refused.
+// fresh folder, standard input from the null device, standard output and
+// standard error on pipes. The options that only POSIX has (another user,
+// limits, the break signal, the call probe and its faults) are refused.
 #include <windows.h>
 
 #include <cstdio>
@@ -9,13 +9,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "program_run.h"
 
 namespace testing_support {
 namespace {
-
-constexpr DWORD runTimeout = 60000;
 
 std::string hostErrorText(const char* what) {
   return std::string(what) + " failed with " + std::to_string(GetLastError());
@@ -27,7 +26,29 @@ HANDLE inheritedNullDevice() {
                      &inherited, OPEN_EXISTING, 0, nullptr);
 }
 
+// Everything the pipe brings until its writers have gone.
+std::string drain(HANDLE readEnd) {
+  std::string bytes;
+  char chunk[4096];
+  DWORD got = 0;
+  while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+  CloseHandle(readEnd);
+  return bytes;
+}
+
+// A pipe whose write end the program inherits.
+void programPipe(HANDLE& readEnd, HANDLE& writeEnd) {
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+    throw std::runtime_error(hostErrorText("CreatePipe"));
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+}
+
 }  // namespace
+
+// Windows grants no user the write to a read-only file.
+bool runsAsRoot() { return false; }
 
 std::filesystem::path programPath(std::string_view name) {
   return std::filesystem::path(BATCHSIX_PROGRAM_DIR) / (std::string(name) + ".exe");
@@ -83,52 +104,58 @@ bool Sandbox::exists(std::string_view name) const {
 
 RunResult Sandbox::run(std::string_view program, const RunOptions& options) const {
   RunResult result;
-  if (options.user || options.openFileLimit || options.fileSizeLimit ||
-      options.interruptWhenBlocked || options.probeCalls) {
+  if (options.withoutPrivileges || options.openFileLimit || options.fileSizeLimit ||
+      options.interruptWhenBlocked || options.fullStandardOutput || options.probeCalls ||
+      !options.faults.empty()) {
     ADD_FAILURE() << "a run option that only the POSIX runner has";
     return result;
   }
   const std::string binary = programPath(program).string();
-  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
-    throw std::runtime_error(hostErrorText("CreatePipe"));
-  }
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  HANDLE outputRead = nullptr;
+  HANDLE outputWrite = nullptr;
+  HANDLE errorRead = nullptr;
+  HANDLE errorWrite = nullptr;
+  programPipe(outputRead, outputWrite);
+  programPipe(errorRead, errorWrite);
   const HANDLE nothing = inheritedNullDevice();
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nothing;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdOutput = outputWrite;
+  startup.hStdError = errorWrite;
   std::string commandLine = "\"" + binary + "\"";
   const std::string folder = directory_.string();
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                       nullptr, folder.c_str(), &startup, &process);
   const std::string failure = started ? std::string() : hostErrorText("CreateProcess");
-  CloseHandle(writeEnd);
+  CloseHandle(outputWrite);
+  CloseHandle(errorWrite);
   CloseHandle(nothing);
+  std::string standardError;
+  std::thread errorReader([&] { standardError = drain(errorRead); });
   if (!started) {
-    CloseHandle(readEnd);
+    CloseHandle(outputRead);
+    errorReader.join();
     throw std::runtime_error(failure + " for " + binary);
   }
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
-    result.standardOutput.append(chunk, got);
-  }
-  CloseHandle(readEnd);
-  if (WaitForSingleObject(process.hProcess, runTimeout) != WAIT_OBJECT_0) {
+  const auto timeout = static_cast<DWORD>(options.timeout.count());
+  std::string standardOutput;
+  std::thread outputReader([&] { standardOutput = drain(outputRead); });
+  if (WaitForSingleObject(process.hProcess, timeout) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 1);
-    ADD_FAILURE() << program << " did not end";
+    WaitForSingleObject(process.hProcess, INFINITE);
+    result.hung = true;
   } else {
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     result.exitCode = static_cast<int>(exitCode);
   }
+  outputReader.join();
+  errorReader.join();
+  result.standardOutput = std::move(standardOutput);
+  result.standardError = std::move(standardError);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return result;
