@@ -58,15 +58,19 @@ std::filesystem::path programPath(std::string_view name) {
 std::filesystem::path preloadProgramPath(std::string_view name) { return programPath(name); }
 
 Sandbox::Sandbox() {
-  char folder[MAX_PATH];
-  const std::string base = std::filesystem::temp_directory_path().string();
-  if (GetTempFileNameA(base.c_str(), "prg", 0, folder) == 0) {
-    throw std::runtime_error(hostErrorText("GetTempFileName"));
+  // A name no other test process takes: this process's id and a count.
+  static unsigned made = 0;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto folder = base / ("program-run-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                std::to_string(made++));
+    if (CreateDirectoryA(folder.string().c_str(), nullptr)) {
+      directory_ = folder;
+      return;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
-  // The unique name comes as an empty file: a folder takes its place.
-  DeleteFileA(folder);
-  if (!CreateDirectoryA(folder, nullptr)) throw std::runtime_error(hostErrorText("CreateDirectory"));
-  directory_ = folder;
+  throw std::runtime_error(hostErrorText("CreateDirectory"));
 }
 
 Sandbox::~Sandbox() {
@@ -127,8 +131,15 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
   std::string commandLine = "\"" + binary + "\"";
   const std::string folder = directory_.string();
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, folder.c_str(), &startup, &process);
+  // Wine now and then refuses a start with an internal error while its
+  // server is busy; a missing program is refused at once.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(50);
+    started = CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             folder.c_str(), &startup, &process);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
   const std::string failure = started ? std::string() : hostErrorText("CreateProcess");
   CloseHandle(outputWrite);
   CloseHandle(errorWrite);
