@@ -95,8 +95,13 @@ Halted runToHalt(const std::function<void()>& body) {
   startup.hStdOutput = nothing;  // the test framework's own output
   startup.hStdError = nothing;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      nullptr, &startup, &process);
+  // Wine now and then refuses a start while many processes start at once.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) Sleep(50);
+    started = CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process);
+  }
   SetEnvironmentVariableA(haltRunVariable, nullptr);
   SetEnvironmentVariableA(firstRunVariable, nullptr);
   CloseHandle(writeEnd);

@@ -131,14 +131,14 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
   std::string commandLine = "\"" + binary + "\"";
   const std::string folder = directory_.string();
   PROCESS_INFORMATION process{};
-  // Wine now and then refuses a start with an internal error while its
-  // server is busy; a missing program is refused at once.
+  // Wine now and then refuses a start while many processes start at once;
+  // a missing program is refused at once.
   BOOL started = FALSE;
   for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     if (attempt > 0) Sleep(50);
     started = CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                              folder.c_str(), &startup, &process);
-    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+    if (!started && GetLastError() == ERROR_FILE_NOT_FOUND) break;
   }
   const std::string failure = started ? std::string() : hostErrorText("CreateProcess");
   CloseHandle(outputWrite);
