@@ -189,9 +189,18 @@ int consoleControl(unsigned long event) {
 bool isStandardHandle(Handle handle) { return handle <= lastStandardHandle; }
 
 void openStandardHandles() {
-  // The standard handles need no opening here: the library's own numbering
-  // keeps 0 to 4 from the program's files. Names of files are bytes of the
-  // console's code page, as the programs' texts are.
+  // The library's own numbering keeps 0 to 4 from the program's files. A
+  // standard handle that the process was not given (started detached, or
+  // from a window) is held on the null device, as on every host.
+  for (const DWORD standard : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE given = GetStdHandle(standard);
+    if (given != nullptr && given != INVALID_HANDLE_VALUE) continue;
+    const HANDLE nullDevice = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, shareAll,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+    if (nullDevice != INVALID_HANDLE_VALUE) SetStdHandle(standard, nullDevice);
+  }
+  // Names of files are bytes of the console's code page, as the programs'
+  // texts are.
   SetFileApisToOEM();
 }
 

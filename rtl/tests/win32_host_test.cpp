@@ -185,6 +185,20 @@ TEST_F(Win32Files, FilesGetHandlesFrom5UntilTheTableIsFull) {
   rtl::host::closeHandle(again);
 }
 
+// A process started without standard handles (detached, or from a window)
+// runs as one whose standard handles are the null device.
+TEST(Win32StandardHandles, MissingOnesAreTheNullDevice) {
+  const auto halted = runToHalt([] {
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    rtl::startRuntime();
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    rtl::checkIo();
+    rtl::haltProgram(output != nullptr && GetFileType(output) == FILE_TYPE_CHAR ? 0 : 99);
+  });
+  EXPECT_EQ(halted.exitCode, 0);
+}
+
 // Only a disk file is disk output; the null device and pipes are devices.
 TEST_F(Win32Files, DeviceQuestionThroughTheFileType) {
   Handle handle = 0;
