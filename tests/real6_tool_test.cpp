@@ -24,6 +24,7 @@
 
 namespace {
 
+using testing_support::caseName;
 using testing_support::programPath;
 using testing_support::Sandbox;
 
@@ -78,6 +79,14 @@ ToolRun runProgram(const std::string& program, const std::vector<std::string>& a
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& input = "") {
   return runProgram("real6", arguments, input);
+}
+
+// A refused run: status 2, nothing on standard output, and the message
+// within what standard error says.
+void expectRefused(const ToolRun& run, const char* message) {
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.standardOutput, "");
+  EXPECT_NE(run.standardError.find(message), std::string::npos) << run.standardError;
 }
 
 std::vector<std::string> words(const std::string& line) {
@@ -185,7 +194,7 @@ TEST_P(ToolExpressions, InOneArgumentToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolExpressions, testing::ValuesIn(expressionCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         caseName<ExpressionCase>);
 
 struct MalformedCase {
   const char* name;
@@ -227,9 +236,7 @@ class ToolMalformed : public testing::TestWithParam<MalformedCase> {};
 TEST_P(ToolMalformed, WithArgumentsEndsWithStatusTwoAndOneLine) {
   const MalformedCase& c = GetParam();
   const ToolRun run = runTool(words(c.expression));
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.standardOutput, "");
-  EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
+  expectRefused(run, c.message);
   EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
 }
 
@@ -246,7 +253,7 @@ TEST_P(ToolMalformed, OnStandardInputGivesAnErrorLineAndGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Expressions, ToolMalformed, testing::ValuesIn(malformedCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         caseName<MalformedCase>);
 
 TEST(Tool, HelpListsEveryExpression) {
   const ToolRun run = runTool({"help"});
@@ -287,7 +294,7 @@ TEST_P(ToolOptions, PrintOnStandardOutputAndSucceed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolOptions, testing::ValuesIn(optionCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         caseName<OptionCase>);
 
 TEST(Tool, NoExpressionInArgumentsIsMalformed) {
   const ToolRun run = runTool({" "});
@@ -425,7 +432,7 @@ TEST_P(ToolDecimals, GiveTheBytesTheReaderGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolDecimals, testing::ValuesIn(decimalCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         caseName<DecimalCase>);
 
 TEST(ToolDecimals, AddTenthAndFifthIsThreeTenths) {
   EXPECT_EQ(runTool({"add", "0.1", "0.2"}).standardOutput, "7F9A99999919\n");
@@ -702,9 +709,7 @@ TEST_P(ToolBadText, LeavesNoBinaryBehind) {
   const Sandbox files;
   files.write("reals.txt", c.text);
   const ToolRun run = runIn(files, "real6", {"encode", "reals.txt", "reals.bin"});
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.standardOutput, "");
-  EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
+  expectRefused(run, c.message);
   EXPECT_EQ(run.standardError.rfind("real6: ", 0), 0u) << run.standardError;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(files.directory())) {
@@ -719,7 +724,7 @@ TEST_P(ToolBadText, LeavesNoBinaryBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolBadText, testing::ValuesIn(badTextCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         caseName<BadTextCase>);
 
 // A file that is no whole number of records: decode refuses it whole,
 // naming the record cut short.
@@ -744,15 +749,13 @@ TEST_P(ToolBadSize, IsRefusedBeforeAnyLine) {
   const Sandbox files;
   files.write("reals.bin", std::string(c.size, '\x81'));
   const ToolRun run = runIn(files, "real6", {"decode", "reals.bin"});
-  EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.standardOutput, "");
+  expectRefused(run, c.message);
   EXPECT_EQ(run.standardError.rfind("real6: 'reals.bin' holds ", 0), 0u) << run.standardError;
-  EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
   EXPECT_EQ(run.standardError.find('\n'), run.standardError.size() - 1) << run.standardError;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolBadSize, testing::ValuesIn(badSizeCases),
-                         [](const auto& p) { return std::string(p.param.name); });
+                         caseName<BadSizeCase>);
 
 TEST(ToolRecords, FilesThatCannotBeUsedAreNamed) {
   const Sandbox files;
