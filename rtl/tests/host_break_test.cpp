@@ -70,14 +70,8 @@ extern "C" int close(int fd) {
 
 namespace {
 
+using rtl_testing::fileBytes;
 using rtl_testing::runToHalt;
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class BreakInsideAHostCall : public testing::Test {
  protected:

@@ -26,14 +26,8 @@
 
 namespace {
 
+using rtl_testing::fileBytes;
 using rtl_testing::runToHalt;
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // ---------------------------------------------------------------------------
 // Handles 0 to 4: whichever the run was started without are held at start,

@@ -495,12 +495,7 @@ TEST(ScaleByPowerOfTen, NearestValuesOfTheThreeOddPowers) {
 // report and the error number, at the line of the call.
 // ---------------------------------------------------------------------------
 
-struct HaltCase {
-  const char* name;
-  std::function<void()> call;
-  int errorNumber;
-  int line;
-};
+using HaltCase = rtl_testing::HaltingCall;
 
 // Each call stands on the line recorded beside it.
 const HaltCase haltCases[] = {
@@ -518,11 +513,9 @@ class CheckedForms : public testing::TestWithParam<HaltCase> {};
 
 TEST_P(CheckedForms, HaltWithTheReportAtTheCall) {
   const HaltCase& c = GetParam();
-  char report[64];
-  std::snprintf(report, sizeof report, "Runtime error %03d at 0000:%04X.\r\n", c.errorNumber,
-                c.line);
   const auto halted = rtl_testing::runToHalt(c.call);
-  EXPECT_EQ(halted.standardOutput, report);
+  EXPECT_EQ(halted.standardOutput,
+            rtl_testing::haltReport(c.errorNumber, 0x0000, static_cast<unsigned>(c.line)));
   EXPECT_EQ(halted.exitCode, c.errorNumber);
 }
 

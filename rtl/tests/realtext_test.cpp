@@ -220,17 +220,9 @@ Real6 randomReal(std::mt19937_64& random) {
 
 class RealFiles : public rtl_testing::TextFileTest {
  protected:
-  void openOutput() {
-    bindTo(path("output.txt"));
-    rtl::openWrite(file_);
-    ASSERT_EQ(rtl::IoResult, 0);
-  }
   std::string closedOutput() {
     rtl::closeText(file_);
-    std::ifstream in(path("output.txt"), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return fileBytes("output.txt");
   }
 };
 

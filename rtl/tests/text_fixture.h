@@ -34,6 +34,16 @@ class TextFileTest : public testing::Test {
     ASSERT_EQ(rtl::IoResult, 0);
   }
 
+  // Opens "output.txt" for writing.
+  void openOutput() {
+    bindTo(path("output.txt"));
+    rtl::openWrite(file_);
+    ASSERT_EQ(rtl::IoResult, 0);
+  }
+
+  // The bytes of the named file in the directory.
+  std::string fileBytes(const std::string& name) const { return rtl_testing::fileBytes(path(name)); }
+
   ScratchDirectory directory_;
   rtl::TextFile file_{};
 };

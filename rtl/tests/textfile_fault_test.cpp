@@ -36,16 +36,7 @@ class TextFileFaults : public rtl_testing::TextFileTest {
   // Opens "output.txt" for writing, optionally as a character device.
   void openOutput(std::optional<bool> characterDevice = std::nullopt) {
     if (characterDevice) host_.answerDevice(*characterDevice);
-    bindTo(path("output.txt"));
-    rtl::openWrite(file_);
-    ASSERT_EQ(rtl::IoResult, 0);
-  }
-
-  std::string fileBytes(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    TextFileTest::openOutput();
   }
 
   void writeBytes(std::size_t count, char byte = 'x') {

@@ -23,19 +23,6 @@ using rtl_testing::fromString;
 
 class TextFiles : public rtl_testing::TextFileTest {
  protected:
-  void openOutput() {
-    bindTo(path("output.txt"));
-    rtl::openWrite(file_);
-    ASSERT_EQ(rtl::IoResult, 0);
-  }
-
-  std::string fileBytes(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
   // The output written by the statements, after the close.
   std::string closedOutput() {
     rtl::closeText(file_);

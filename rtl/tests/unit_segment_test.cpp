@@ -14,12 +14,7 @@
 
 namespace {
 
-struct CallerCase {
-  const char* name;
-  std::function<void()> call;
-  int errorNumber;
-  int line;
-};
+using CallerCase = rtl_testing::HaltingCall;
 
 const rtl::Real6 largest{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}};
 
@@ -35,11 +30,9 @@ class UnitSegment : public testing::TestWithParam<CallerCase> {};
 
 TEST_P(UnitSegment, IsTheCallingUnitsNumberWithTheLineOfTheCall) {
   const CallerCase& c = GetParam();
-  char report[64];
-  std::snprintf(report, sizeof report, "Runtime error %03d at 0A05:%04X.\r\n", c.errorNumber,
-                c.line);
   const auto halted = rtl_testing::runToHalt(c.call);
-  EXPECT_EQ(halted.standardOutput, report);
+  EXPECT_EQ(halted.standardOutput,
+            rtl_testing::haltReport(c.errorNumber, 0x0A05, static_cast<unsigned>(c.line)));
   EXPECT_EQ(halted.exitCode, c.errorNumber);
 }
 
