@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "kept_digits.h"
 #include "memory_host.h"
 #include "real6_model.h"
 #include "realtext.h"
@@ -32,11 +33,7 @@ using fuzzing::check;
 using rtl::Real6;
 namespace reference = fuzzing::reference;
 
-std::uint64_t powerOfTen(int n) {
-  std::uint64_t p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
-}
+using rtl_testing::powerOfTen;
 
 // The digits by the model: the magnitude scaled by the estimated power of
 // ten and corrected once, then floor(y * 10^11) taken exactly.
@@ -68,21 +65,10 @@ Digits digitsModel(const Real6& x) {
 // twelve digits, then laid out in fixed or exponent notation.
 std::string textModel(const Digits& digits, bool negative, int p) {
   p = std::clamp(p, -11, 11);
-  int k = digits.exponent;
-  const int n = p >= 0 ? p + k + 1 : -p;
-  std::string kept;
-  if (n >= 0) {
-    const int count = std::min(n, 11);
-    const std::uint64_t unit = powerOfTen(12 - count);
-    const std::uint64_t rounded = (digits.twelve + unit / 2) / unit;
-    if (rounded == powerOfTen(count)) {
-      kept = "1";
-      ++k;
-    } else if (count > 0) {
-      kept = std::to_string(rounded);
-      kept.insert(0, static_cast<std::size_t>(count) - kept.size(), '0');
-    }
-  }
+  const int n = p >= 0 ? p + digits.exponent + 1 : -p;
+  const rtl_testing::KeptDigits rounded = rtl_testing::keptDigits(digits.twelve, digits.exponent, n);
+  const std::string& kept = rounded.digits;
+  const int k = rounded.exponent;
   std::size_t taken = 0;
   const auto next = [&] { return taken < kept.size() ? kept[taken++] : '0'; };
 

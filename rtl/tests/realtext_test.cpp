@@ -16,6 +16,7 @@
 
 #include "numtext.h"
 #include "faulty_host.h"
+#include "kept_digits.h"
 #include "rterror.h"
 #include "shorttext.h"
 #include "text_fixture.h"
@@ -90,11 +91,7 @@ Real6 realOf(const std::string& text) {
   return parsed.value;
 }
 
-std::uint64_t powerOfTen(int n) {
-  std::uint64_t power = 1;
-  for (int i = 0; i < n; ++i) power *= 10;
-  return power;
-}
+using rtl_testing::powerOfTen;
 
 // ---------------------------------------------------------------------------
 // Exact arithmetic: unsigned integers of any size, and values
@@ -1058,28 +1055,17 @@ std::string expectedText(const Real6& x, int p) {
   p = std::clamp(p, -11, 11);
   const rtl::RealDigits generated = rtl::realDigits(x);
   const std::uint64_t twelve = std::stoull(digitsOf(generated));
-  int k = generated.exponent;
-  const int n = p >= 0 ? p + k + 1 : -p;
-  std::string kept;  // the kept digits, n of them or a lone 1 after a carry
-  if (n >= 0) {
-    const int count = std::min(n, 11);
-    const std::uint64_t unit = powerOfTen(12 - count);
-    const std::uint64_t rounded = (twelve + unit / 2) / unit;
-    if (rounded == powerOfTen(count)) {
-      kept = "1";
-      ++k;
-    } else if (count > 0) {
-      kept = std::to_string(rounded);
-      kept.insert(0, static_cast<std::size_t>(count) - kept.size(), '0');
-    }
-  }
+  const int n = p >= 0 ? p + generated.exponent + 1 : -p;
+  const rtl_testing::KeptDigits rounded = rtl_testing::keptDigits(twelve, generated.exponent, n);
+  std::string kept = rounded.digits;  // resized below for exponent notation
+  const int k = rounded.exponent;
   const std::string sign = isNegative(x) ? "-" : "";
 
   if (p < 0) {
     kept.resize(static_cast<std::size_t>(n), '0');
     std::string text = (isNegative(x) ? "-" : " ") + kept.substr(0, 1);
     if (n > 1) text += "." + kept.substr(1);
-    char exponent[8];
+    char exponent[16];
     std::snprintf(exponent, sizeof exponent, "E%c%02d", k < 0 ? '-' : '+', k < 0 ? -k : k);
     return text + exponent;
   }
