@@ -10,27 +10,15 @@
 #include <regex>
 #include <string>
 
+#include "every_program.h"
 #include "program_run.h"
 
 namespace {
 
+using testing_support::Program;
+using testing_support::programs;
 using testing_support::reportPrefix;
 using testing_support::Sandbox;
-
-// Every program, with an input it reads without complaint.
-struct Program {
-  const char* name;
-  const char* input;
-};
-
-constexpr Program programs[] = {
-    {"pairline", "PT\r\n"},
-    {"pairring", "PT\r\n"},
-    {"peakcount", "2\r\n900 1000\r\n930 1100\r\n"},
-    {"peakspan", "2\r\n900 1000\r\n930 1100\r\n"},
-    {"rectrel", "0 0 4 4\r\n2 2 6 6\r\n"},
-    {"rectarea", "0 0 4 4\r\n2 2 6 6\r\n"},
-};
 
 // A file held open by this process with no sharing at all, for as long as
 // the object lives.

@@ -86,26 +86,6 @@ Sandbox::~Sandbox() {
   std::filesystem::remove_all(directory_, ignored);
 }
 
-void Sandbox::write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path(name).string());
-}
-
-std::optional<std::string> Sandbox::read(std::string_view name) const {
-  std::error_code ignored;
-  if (!std::filesystem::exists(path(name), ignored)) return std::nullopt;
-  // A device or a directory has no bytes to compare (and /dev/full never ends).
-  if (!std::filesystem::is_regular_file(path(name))) {
-    throw std::runtime_error(path(name).string() + " is not a plain file");
-  }
-  std::ifstream in(path(name), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 bool Sandbox::exists(std::string_view name) const {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(path(name), ignored));
@@ -291,22 +271,6 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
     std::filesystem::remove(callLog, ignored);
   }
   return result;
-}
-
-void expectNormalRun(std::string_view program, std::string_view input,
-                     const std::string& expectedOutput) {
-  Sandbox sandbox;
-  sandbox.write("input.txt", input);
-  const auto run = sandbox.run(program);
-  EXPECT_EQ(run.exitCode, 0) << program;
-  EXPECT_EQ(run.standardOutput, "") << program;
-  EXPECT_EQ(sandbox.read("output.txt"), expectedOutput) << program;
-}
-
-std::string reportPrefix(int errorNumber) {
-  char text[32];
-  std::snprintf(text, sizeof text, "Runtime error %03d at ", errorNumber);
-  return text;
 }
 
 }  // namespace testing_support

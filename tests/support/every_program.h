@@ -1,0 +1,25 @@
+// Every program, with an input it reads without complaint: for the tests
+// that hold for all six alike.
+#pragma once
+
+#include <ostream>
+
+namespace testing_support {
+
+struct Program {
+  const char* name;
+  const char* input;
+};
+
+inline constexpr Program programs[] = {
+    {"pairline", "PT\r\n"},
+    {"pairring", "PT\r\n"},
+    {"peakcount", "2\r\n900 1000\r\n930 1100\r\n"},
+    {"peakspan", "2\r\n900 1000\r\n930 1100\r\n"},
+    {"rectrel", "0 0 4 4\r\n2 2 6 6\r\n"},
+    {"rectarea", "0 0 4 4\r\n2 2 6 6\r\n"},
+};
+
+inline void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+}  // namespace testing_support
