@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "every_program.h"
@@ -20,9 +19,10 @@
 
 namespace {
 
+using testing_support::isReportLine;
 using testing_support::Program;
+using testing_support::programCaseName;
 using testing_support::programs;
-using testing_support::reportPrefix;
 using testing_support::RunOptions;
 using testing_support::Sandbox;
 
@@ -63,8 +63,7 @@ TEST_P(Frame, BreakWhileTheReportWaitsIsHeldOff) {
   const auto run = sandbox.run(program(), options);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, 2);
-  const std::regex report(reportPrefix(2) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  EXPECT_TRUE(std::regex_match(run.standardOutput, report)) << run.standardOutput;
+  EXPECT_TRUE(isReportLine(run.standardOutput, 2)) << run.standardOutput;
 }
 
 // Runs the program with "output.txt" a FIFO and checks that it is written
@@ -266,9 +265,7 @@ TEST_P(Faults, EndTheRunWithTheirNumber) {
   if (run.noUnprivilegedUser) GTEST_SKIP() << "the host lets no process switch to uid 65534";
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, fault.errorNumber);
-  // One report line: "Runtime error NNN at SSSS:OOOO." and the line end.
-  const std::regex report(reportPrefix(fault.errorNumber) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  EXPECT_TRUE(std::regex_match(run.standardOutput, report)) << run.standardOutput;
+  EXPECT_TRUE(isReportLine(run.standardOutput, fault.errorNumber)) << run.standardOutput;
   if (!fault.outputIsNoPlainFile) {
     EXPECT_EQ(sandbox.read("output.txt"), fault.output);
   }
@@ -277,9 +274,6 @@ TEST_P(Faults, EndTheRunWithTheirNumber) {
 INSTANTIATE_TEST_SUITE_P(Real, Faults,
                          testing::Combine(testing::ValuesIn(programs),
                                           testing::ValuesIn(faultCases)),
-                         [](const auto& parameter) {
-                           return std::string(std::get<0>(parameter.param).name) + "_" +
-                                  std::get<1>(parameter.param).name;
-                         });
+                         programCaseName<FaultCase>);
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "every_program.h"
@@ -15,9 +14,10 @@
 
 namespace {
 
+using testing_support::isReportLine;
 using testing_support::Program;
+using testing_support::programCaseName;
 using testing_support::programs;
-using testing_support::reportPrefix;
 using testing_support::Sandbox;
 
 // A file held open by this process with no sharing at all, for as long as
@@ -97,9 +97,7 @@ TEST_P(Faults, EndTheRunWithTheirNumber) {
   const auto run = sandbox.run(program.name);
   held.reset();
   EXPECT_EQ(run.exitCode, fault.errorNumber);
-  // One report line: "Runtime error NNN at SSSS:OOOO." and the line end.
-  const std::regex report(reportPrefix(fault.errorNumber) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  EXPECT_TRUE(std::regex_match(run.standardOutput, report)) << run.standardOutput;
+  EXPECT_TRUE(isReportLine(run.standardOutput, fault.errorNumber)) << run.standardOutput;
   if (fault.output) {
     EXPECT_EQ(sandbox.read("output.txt"), fault.output);
   }
@@ -108,10 +106,7 @@ TEST_P(Faults, EndTheRunWithTheirNumber) {
 INSTANTIATE_TEST_SUITE_P(Real, Faults,
                          testing::Combine(testing::ValuesIn(programs),
                                           testing::ValuesIn(faultCases)),
-                         [](const auto& parameter) {
-                           return std::string(std::get<0>(parameter.param).name) + "_" +
-                                  std::get<1>(parameter.param).name;
-                         });
+                         programCaseName<FaultCase>);
 
 // A normal run shows nothing.
 class Programs : public testing::TestWithParam<Program> {};

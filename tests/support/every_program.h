@@ -2,7 +2,11 @@
 // that hold for all six alike.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
+#include <string>
+#include <tuple>
 
 namespace testing_support {
 
@@ -21,5 +25,11 @@ inline constexpr Program programs[] = {
 };
 
 inline void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+// The name of a case of a program and another table's case: "program_case".
+template <typename Case>
+std::string programCaseName(const ::testing::TestParamInfo<std::tuple<Program, Case>>& parameter) {
+  return std::string(std::get<0>(parameter.param).name) + "_" + std::get<1>(parameter.param).name;
+}
 
 }  // namespace testing_support

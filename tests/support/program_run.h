@@ -103,6 +103,10 @@ class Sandbox {
 // The report line of a run-time error with any location: "Runtime error NNN at ".
 std::string reportPrefix(int errorNumber);
 
+// Whether the output is one report line of the error at any place:
+// "Runtime error NNN at SSSS:OOOO." and the line end.
+bool isReportLine(const std::string& output, int errorNumber);
+
 // Runs the program on this "input.txt" in a fresh directory and checks a
 // normal run: exit code 0, nothing on standard output, and exactly these
 // bytes in "output.txt".

@@ -1,7 +1,8 @@
 // The parts of the runner that are the same on every host: the files of a
-// sandbox written and read back, a normal run, and the start of a report.
+// sandbox written and read back, a normal run, and a report line.
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,11 @@ std::string reportPrefix(int errorNumber) {
   char text[32];
   std::snprintf(text, sizeof text, "Runtime error %03d at ", errorNumber);
   return text;
+}
+
+bool isReportLine(const std::string& output, int errorNumber) {
+  const std::regex report(reportPrefix(errorNumber) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  return std::regex_match(output, report);
 }
 
 }  // namespace testing_support
