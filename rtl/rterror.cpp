@@ -92,12 +92,7 @@ void haltProgram(std::uint16_t exitCode) { halt(exitCode, Location{}); }
 void RunError(std::uint16_t errorNumber, Location where) { halt(errorNumber, where); }
 
 void checkStack(std::uint16_t localBytes, Location where) {
-  const std::uint32_t need = std::uint32_t{localBytes} + detail::stackReserve;
-  const std::uint16_t freeAtCheck =
-      detail::stackFree > frame::checkCall
-          ? static_cast<std::uint16_t>(detail::stackFree - frame::checkCall)
-          : 0;
-  if (need > 0xFFFF || need >= freeAtCheck) RunError(error::stackOverflow, where);
+  if (!detail::localsFit(detail::stackFree, 0, localBytes)) RunError(error::stackOverflow, where);
 }
 
 }  // namespace rtl

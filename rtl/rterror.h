@@ -121,6 +121,17 @@ namespace detail {
 extern std::uint16_t stackFree;
 inline constexpr std::uint16_t stackReserve = 512;
 [[noreturn]] void stackOverflow(Location where);
+
+// The rule of the check, for checkStack and enterRoutine alike: with
+// `placed` bytes of a routine's frame put on a free stack of `freeBytes`,
+// its locals fit exactly when localBytes + 512 fits in 16 bits and is
+// smaller than the free stack left, less the check call's own return
+// address. A frame that does not even fit leaves no free stack, and fails.
+constexpr bool localsFit(std::uint16_t freeBytes, std::uint32_t placed,
+                         std::uint16_t localBytes) {
+  const std::uint32_t need = std::uint32_t{localBytes} + stackReserve;
+  return need <= 0xFFFF && freeBytes > placed + frame::checkCall + need;
+}
 }  // namespace detail
 
 inline std::uint16_t freeStack() { return detail::stackFree; }
@@ -153,14 +164,7 @@ inline StackFrame enterRoutine(const FrameLayout& layout, Location where = here(
   std::uint16_t& stackFree = detail::stackFree;
   const std::uint32_t placed =
       std::uint32_t{layout.parameterBytes} + layout.returnAddressBytes + layout.linkBytes;
-  // The rule of checkStack(localBytes), on the stack left once the frame's
-  // parameters, return address and links are placed: the locals and the
-  // reserve must fit in 16 bits and be smaller than that free stack less
-  // the check call's return address. One comparison of the free stack
-  // before the frame says the same: a frame that does not even fit leaves
-  // no free stack, and fails too.
-  const std::uint32_t need = std::uint32_t{layout.localBytes} + detail::stackReserve;
-  if (need > 0xFFFF || stackFree <= placed + frame::checkCall + need) [[unlikely]] {
+  if (!detail::localsFit(stackFree, placed, layout.localBytes)) [[unlikely]] {
     detail::stackOverflow(where);
   }
   stackFree = static_cast<std::uint16_t>(stackFree - placed - layout.localBytes);
