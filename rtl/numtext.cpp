@@ -7,11 +7,6 @@
 #include "rterror.h"
 
 namespace rtl {
-namespace {
-
-constexpr std::uint8_t blank = 32;
-
-}  // namespace
 
 NumberToken scanNumberToken(TextFile& file, std::uint8_t limit) {
   NumberToken token;
@@ -159,9 +154,7 @@ std::int32_t readInteger(TextFile& file) {
   // blanks in the buffer, and the general one goes on from there.
   const std::uint8_t* const buffer = file.buffer;
   const std::uint8_t* const end = buffer + file.end;
-  const std::uint8_t* at = buffer + file.position;
-  while (at != end && *at <= blank && *at != endOfData) ++at;
-  file.position = static_cast<std::uint16_t>(at - buffer);
+  const std::uint8_t* at = detail::skipBufferedSeparators(file);
   if (at == end || *at == endOfData) return readIntegerToken(file);
   const bool minus = *at == '-';
   const std::uint8_t* const digits = at + (minus ? 1 : 0);

@@ -10,6 +10,22 @@
 
 namespace rtl {
 
+// Bytes up to the blank, other than 26, separate number tokens.
+inline constexpr std::uint8_t blank = 32;
+
+namespace detail {
+// The first step of the readers' common token: takes the separators that
+// stand in the buffer, with no refill, and gives where the next byte lies
+// there (the buffer's end when none is left).
+inline const std::uint8_t* skipBufferedSeparators(TextFile& file) {
+  const std::uint8_t* const end = file.buffer + file.end;
+  const std::uint8_t* at = file.buffer + file.position;
+  while (at != end && *at <= blank && *at != endOfData) ++at;
+  file.position = static_cast<std::uint16_t>(at - file.buffer);
+  return at;
+}
+}  // namespace detail
+
 // Token limits: integers are judged by their first 32 bytes, reals by 64.
 inline constexpr std::uint8_t integerTokenLimit = 32;
 inline constexpr std::uint8_t realTokenLimit = 64;

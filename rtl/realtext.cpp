@@ -183,8 +183,6 @@ ParsedReal parseReal(const std::uint8_t* characters, std::size_t count) {
 
 namespace {
 
-constexpr std::uint8_t blank = 32;
-
 // The most digits of the common token below: every integer of twelve
 // digits lies below 2^40.
 constexpr int shortTokenDigits = 12;
@@ -210,9 +208,7 @@ Real6 readReal(TextFile& file) {
   if (file.position == file.end && detail::peekAfterRefill(file).atEnd) return Real6{};
   const std::uint8_t* const buffer = file.buffer;
   const std::uint8_t* const end = buffer + file.end;
-  const std::uint8_t* at = buffer + file.position;
-  while (at != end && *at <= blank && *at != endOfData) ++at;
-  file.position = static_cast<std::uint16_t>(at - buffer);
+  const std::uint8_t* at = detail::skipBufferedSeparators(file);
   if (at != end && *at != endOfData) {
     const bool minus = *at == '-';
     if (minus || *at == '+') ++at;
