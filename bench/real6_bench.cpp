@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "memory_host.h"
 #include "real6.h"
 #include "realtext.h"
 #include "rterror.h"
+#include "shorttext.h"
 #include "textfile.h"
 
 namespace {
@@ -162,40 +163,28 @@ void quadRead(benchmark::State& s) {
 }
 
 // The same tokens as one text, each followed by a blank, read in a circle
-// through the host-call table: readReal takes them from a text file whose
-// every block comes from memory, the reference converts them one after the
-// other in place.
-struct TokenText {
-  std::string bytes;
-  std::size_t at = 0;
-};
-
-TokenText& tokenText() {
-  static TokenText made = [] {
-    TokenText t;
+// through the host-call table: readReal takes them from a text file that
+// the memory host serves endlessly, the reference converts them one after
+// the other in place.
+const std::string& tokenText() {
+  static const std::string made = [] {
+    std::string text;
     for (std::size_t i = 0; i < operandCount; ++i) {
-      t.bytes.append(tokens().text[i].data(), tokens().length[i]);
-      t.bytes += ' ';
+      text.append(tokens().text[i].data(), tokens().length[i]);
+      text += ' ';
     }
-    return t;
+    return text;
   }();
   return made;
 }
 
-std::uint16_t readTokenText(rtl::host::Handle, std::uint8_t* buffer, std::uint16_t size,
-                            std::uint16_t& count) {
-  TokenText& t = tokenText();
-  if (t.at == t.bytes.size()) t.at = 0;
-  count = static_cast<std::uint16_t>(std::min<std::size_t>(size, t.bytes.size() - t.at));
-  std::copy_n(t.bytes.data() + t.at, count, buffer);
-  t.at += count;
-  return 0;
-}
-
 void oursReadFile(benchmark::State& state) {
-  rtl::host::fileServices.readBlock = readTokenText;
+  rtl::memory::MemoryHost host;
+  rtl::memory::MemoryFile& tokenFile = host.file("tokens.txt");
+  tokenFile.bytes = tokenText();
+  tokenFile.endless = true;
   rtl::TextFile file{};
-  rtl::bindText(file, rtl::ShortText<255>{});  // no name: the standard input handle
+  rtl::bindText(file, rtl::literalText("tokens.txt"));
   rtl::openRead(file);
   for (auto _ : state) {
     rtl::Real6 value = rtl::readReal(file);
@@ -203,16 +192,15 @@ void oursReadFile(benchmark::State& state) {
   }
   if (rtl::IoResult != 0) state.SkipWithError("a token did not read");
   rtl::closeText(file);
-  rtl::host::fileServices = rtl::host::hostFileServices;
 }
 
 void quadReadFile(benchmark::State& state) {
-  const TokenText& t = tokenText();
-  const char* at = t.bytes.c_str();
+  const std::string& text = tokenText();
+  const char* at = text.c_str();
   for (auto _ : state) {
     char* end = nullptr;
     Quad value = strtoflt128(at, &end);
-    if (end == at) value = strtoflt128(at = t.bytes.c_str(), &end);
+    if (end == at) value = strtoflt128(at = text.c_str(), &end);
     benchmark::DoNotOptimize(value);
     at = end;
   }

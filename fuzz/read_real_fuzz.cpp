@@ -17,7 +17,7 @@
 #include <optional>
 #include <string_view>
 
-#include "memory_host.h"
+#include "checked_host.h"
 #include "numtext.h"
 #include "read_statements.h"
 #include "real6_model.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "input_model.h"
-#include "memory_host.h"
+#include "checked_host.h"
 #include "rterror.h"
 #include "textfile.h"
 
@@ -40,7 +40,7 @@ void runStatements(const std::uint8_t* data, std::size_t size, std::size_t limit
   const std::size_t length = size - header;
 
   static rtl::TextFile file;
-  MemoryHost host;
+  CheckedHost host;
   host.serve(contents, length, blockLimit);
   if (readFails) host.failReadAt(failAt, readError);
   host.openInput(file);

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "memory_host.h"
+#include "checked_host.h"
 #include "real6.h"
 #include "real6_model.h"
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "memory_host.h"
+#include "checked_host.h"
 #include "rterror.h"
 #include "shorttext.h"
 #include "textfile.h"
@@ -91,7 +91,7 @@ rtl::TextFile file;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input input(data, size);
   const bool characterDevice = (input.byte() & 1) != 0;
-  fuzzing::MemoryHost host;
+  fuzzing::CheckedHost host;
   host.openOutput(file, characterDevice);
   OutputModel model(characterDevice);
 
@@ -137,8 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(rtl::IoResult == 0, "closing adds no error");
   check(host.writeCounts() == model.writeCounts(),
         "whole buffers as they fill, a device's at each statement end, the rest at the close");
-  check(std::string_view(reinterpret_cast<const char*>(host.written().data()),
-                         host.written().size()) == model.bytes(),
+  check(host.written() == model.bytes(),
         "every text behind max(0, width - length) blanks, and the line ends");
   return 0;
 }

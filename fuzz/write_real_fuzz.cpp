@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "kept_digits.h"
-#include "memory_host.h"
+#include "checked_host.h"
 #include "real6_model.h"
 #include "realtext.h"
 #include "rterror.h"
@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkText(x, digits, p, text);
   }
 
-  fuzzing::MemoryHost host;
+  fuzzing::CheckedHost host;
   host.openOutput(file);
   rtl::writeReal(file, x, width, decimals);
   rtl::closeText(file);
@@ -192,8 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = textModel(digits, x.isNegative(), writerP);
   std::string field(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ');
   field += text;
-  check(std::string_view(reinterpret_cast<const char*>(host.written().data()),
-                         host.written().size()) == field,
+  check(host.written() == field,
         "writeReal writes the text behind max(0, width - length) blanks");
   return 0;
 }

@@ -1,13 +1,16 @@
-// A test's stand-in for the host's file services: every call goes to the
-// real host and is counted, except the calls that the test has marked to
-// fail on cue (the Nth call of a service fails with a number, or a write
-// takes fewer bytes), and the device question can be given any answer.
+// A test's stand-in for the host's file services: a layer over the table
+// in place when it is made (the real host, or a memory host made before
+// it). Every call goes to that table and is counted, except the calls that
+// the test has marked to fail on cue (the Nth call of a service fails with
+// a number, or a write takes fewer bytes), and the device question can be
+// given any answer.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "memory_host.h"
 #include "platform.h"
 
 namespace rtl_testing {
@@ -17,7 +20,7 @@ enum class Service { openExisting, createFile, readBlock, writeBlock, closeHandl
 class FaultyHost {
  public:
   // Replaces the library's table of file services for the lifetime of the
-  // object; the real host's table is put back at its end.
+  // object; the table it replaced is put back at its end.
   FaultyHost();
   ~FaultyHost();
   FaultyHost(const FaultyHost&) = delete;
@@ -60,7 +63,9 @@ class FaultyHost {
   static std::uint16_t closeHandle(rtl::host::Handle handle);
   static std::uint16_t isCharacterDevice(rtl::host::Handle handle, bool& characterDevice);
 
+  static const rtl::host::FileServices services;
   static FaultyHost* active_;
+  rtl::memory::InstalledServices installed_{services};
   std::vector<Fault> faults_;
   int calls_[static_cast<int>(Service::count)] = {};
   std::vector<rtl::host::Handle> closed_;

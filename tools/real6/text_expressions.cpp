@@ -1,16 +1,12 @@
-// The reader and the writer work on text files. The tool gives them a real
-// one: an anonymous file in memory, bound by its name under /proc/self/fd,
-// so that a token is read and a field written exactly as a program does.
+// The reader and the writer work on text files. The tool gives them files
+// in memory, served through the library's table of file services, so that
+// a token is read and a field written exactly as a program does it.
 #include "text_expressions.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <charconv>
-#include <algorithm>
+#include <string>
 
 #include "expressions.h"
-#include "platform.h"
+#include "memory_host.h"
 #include "realtext.h"
 #include "rterror.h"
 #include "shorttext.h"
@@ -19,49 +15,8 @@
 namespace real6tool {
 namespace {
 
-// An anonymous file in memory for one expression, closed at the end.
-class ScratchFile {
- public:
-  // The standard handles 0 to 4, which the library never closes, are held
-  // first, so that the file and the library's own handle of it come after.
-  ScratchFile() : descriptor_((rtl::host::openStandardHandles(), memfd_create("real6", 0))) {}
-  ~ScratchFile() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-
-  bool usable() const { return descriptor_ >= 0; }
-
-  bool write(std::string_view bytes) const {
-    return pwrite(descriptor_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-  }
-
-  void copyTo(Output& out) const {
-    char block[4096];
-    off_t at = 0;
-    for (ssize_t count; (count = pread(descriptor_, block, sizeof block, at)) > 0; at += count) {
-      out.append(std::string_view(block, static_cast<std::size_t>(count)));
-    }
-  }
-
-  // Binds the file variable to this file's name.
-  void bind(rtl::TextFile& file) const {
-    constexpr std::string_view directory = "/proc/self/fd/";
-    char name[32];
-    char* end = std::copy(directory.begin(), directory.end(), name);
-    end = std::to_chars(end, name + sizeof name, descriptor_).ptr;
-    rtl::Text255 text;
-    text.setLength(static_cast<std::uint8_t>(end - name));
-    for (std::size_t i = 0; name + i < end; ++i) text[i + 1] = static_cast<std::uint8_t>(name[i]);
-    rtl::bindText(file, text);
-  }
-
- private:
-  int descriptor_;
-};
-
-constexpr std::string_view noScratchFile = "error: no file in memory to work on";
+// The name of the one file an expression works on.
+constexpr char scratchName[] = "real6.txt";
 
 void quoted(std::string_view text, Output& out) {
   out.put('"');
@@ -77,13 +32,10 @@ void failure(std::int16_t number, Output& out) {
 }  // namespace
 
 void readToken(std::string_view token, Output& out) {
-  const ScratchFile scratch;
-  if (!scratch.usable() || !scratch.write(token)) {
-    out.append(noScratchFile);
-    return;
-  }
+  rtl::memory::MemoryHost host;
+  host.file(scratchName).bytes = token;
   rtl::TextFile file{};
-  scratch.bind(file);
+  rtl::bindText(file, rtl::literalText(scratchName));
   rtl::IoResult = 0;
   rtl::openRead(file);
   const rtl::Real6 value = rtl::readReal(file);
@@ -110,13 +62,9 @@ void formatted(const rtl::Real6& x, std::int16_t p, Output& out) {
 }
 
 void written(const rtl::Real6& x, std::int16_t width, std::int16_t decimals, Output& out) {
-  const ScratchFile scratch;
-  if (!scratch.usable()) {
-    out.append(noScratchFile);
-    return;
-  }
+  rtl::memory::MemoryHost host;
   rtl::TextFile file{};
-  scratch.bind(file);
+  rtl::bindText(file, rtl::literalText(scratchName));
   rtl::IoResult = 0;
   rtl::openWrite(file);
   rtl::writeReal(file, x, width, decimals);
@@ -127,9 +75,7 @@ void written(const rtl::Real6& x, std::int16_t width, std::int16_t decimals, Out
     failure(number, out);
     return;
   }
-  out.put('"');
-  scratch.copyTo(out);
-  out.put('"');
+  quoted(host.file(scratchName).bytes, out);
 }
 
 }  // namespace real6tool
