@@ -278,8 +278,8 @@ const OptionCase optionCases[] = {
     {"Real6Help", "real6", "--help", "  add X Y "},
     {"Real6ShortHelp", "real6", "-h", "  show X "},
     {"Real6Version", "real6", "--version", "real6 " BATCHSIX_VERSION "\n"},
-    {"SortdepthHelp", "sortdepth", "--help", "usage: sortdepth DEPTH [starts|ends] [FILE]"},
-    {"SortdepthShortHelp", "sortdepth", "-h", "usage: sortdepth DEPTH"},
+    {"SortdepthHelp", "sortdepth", "--help", "usage: sortdepth [--] DEPTH [starts|ends] [FILE]"},
+    {"SortdepthShortHelp", "sortdepth", "-h", "usage: sortdepth [--] DEPTH"},
     {"SortdepthVersion", "sortdepth", "--version", "sortdepth " BATCHSIX_VERSION "\n"},
 };
 
@@ -769,8 +769,8 @@ TEST(ToolRecords, FilesThatCannotBeUsedAreNamed) {
            {{"decode", "."}, "real6: cannot read '.': "},
            {{"encode", "absent.txt", "reals.bin"}, "real6: cannot open 'absent.txt': "},
            {{"encode", "reals.txt", "absent/reals.bin"},
-            "real6: cannot create a file beside 'absent/reals.bin': "},
-           {{"encode", "reals.txt", "."}, "real6: cannot replace '.': "},
+            "real6: cannot write 'absent/reals.bin': No such file or directory\n"},
+           {{"encode", "reals.txt", "."}, "real6: cannot write '.': Is a directory\n"},
        }) {
     const ToolRun run = runIn(files, "real6", c.arguments);
     EXPECT_EQ(run.exitCode, 2) << c.message;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "file_writer.h"
 #include "lines.h"
 #include "realtext.h"
 
@@ -19,11 +20,9 @@ using rtl::Real6;
 
 constexpr std::size_t recordSize = sizeof(Real6::bytes);
 
-// A file name as a C string, with room for the suffix of a temporary name.
+// A file name as a C string.
 class Path {
  public:
-  static constexpr std::string_view temporarySuffix = ".XXXXXX";
-
   explicit Path(std::string_view name)
       : fits_(name.size() < PATH_MAX && name.find('\0') == std::string_view::npos) {
     if (!fits_) return;
@@ -33,25 +32,18 @@ class Path {
   bool fits() const { return fits_; }
   const char* c_str() const { return text_; }
 
-  // The name with the suffix, for mkstemp.
-  Path temporary() const {
-    Path path(c_str());
-    std::strcat(path.text_, temporarySuffix.data());
-    return path;
-  }
-  char* data() { return text_; }
-
  private:
   bool fits_;
-  char text_[PATH_MAX + temporarySuffix.size()];
+  char text_[PATH_MAX];
 };
 
-// A descriptor, closed at the end of the scope.
+// A descriptor, closed at the end of the scope (standard input is only
+// borrowed, never closed).
 class Descriptor {
  public:
   explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
   ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (descriptor_ > STDIN_FILENO) ::close(descriptor_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
@@ -102,17 +94,37 @@ bool cutShort(Reply& reply, std::string_view name, std::uint64_t size) {
   return false;
 }
 
-bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t written = ::write(descriptor, bytes, count);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
+// "cannot write 'name': No space left on device", from the file writer.
+bool writeFailure(Reply& reply, std::string_view name, const toolfiles::Failure& failure) {
+  Output& out = reply.message();
+  out.append("cannot ");
+  out.append(failure.step);
+  out.put(' ');
+  out.quoted(name);
+  out.append(": ");
+  out.append(failure.reason);
+  return false;
+}
+
+// The file an operand names for reading: "-" is standard input, except on
+// standard input itself, where the expressions come from.
+int openForReading(Reply& reply, std::string_view name, const Path& path) {
+  if (name != "-") return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (&reply.messages == &reply.results) {
+    errno = EBUSY;
+    return -1;
   }
-  return true;
+  return STDIN_FILENO;
+}
+
+// A read failure of the file named "-" on standard input: the reason.
+bool openFailure(Reply& reply, std::string_view name, int error) {
+  if (name == "-" && error == EBUSY) {
+    Output& out = reply.message();
+    out.append("'-' (standard input) holds the expressions; name a file");
+    return false;
+  }
+  return hostFailure(reply, "open", name, error);
 }
 
 void decodeRecord(const std::uint8_t* bytes, Output& out) {
@@ -132,8 +144,8 @@ bool decodeRecords(std::span<const Operand> operands, Reply& reply) {
   const std::string_view name = operands[0].text;
   const Path path(name);
   if (!path.fits()) return notAFileName(reply, name);
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return hostFailure(reply, "open", name, errno);
+  Descriptor file(openForReading(reply, name, path));
+  if (!file.valid()) return openFailure(reply, name, errno);
   struct stat status {};
   if (::fstat(file.get(), &status) != 0) return hostFailure(reply, "read", name, errno);
   if (S_ISDIR(status.st_mode)) return hostFailure(reply, "read", name, EISDIR);
@@ -168,18 +180,14 @@ bool encodeRecords(std::span<const Operand> operands, Reply& reply) {
   const Path binaryPath(binaryName);
   if (!textPath.fits()) return notAFileName(reply, textName);
   if (!binaryPath.fits()) return notAFileName(reply, binaryName);
-  Descriptor text(::open(textPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!text.valid()) return hostFailure(reply, "open", textName, errno);
+  Descriptor text(openForReading(reply, textName, textPath));
+  if (!text.valid()) return openFailure(reply, textName, errno);
 
-  Path temporaryPath = binaryPath.temporary();
-  Descriptor binary(::mkostemp(temporaryPath.data(), O_CLOEXEC));
-  if (!binary.valid()) return hostFailure(reply, "create a file beside", binaryName, errno);
-  // From here every failure removes the temporary file.
-  const auto abandon = [&temporaryPath, &binary] {
-    if (binary.valid()) binary.close();
-    ::unlink(temporaryPath.c_str());
-    return false;
-  };
+  // The records go to BINARY only once every line is read and written:
+  // until commit, any failure leaves BINARY as it was.
+  toolfiles::FileWriter binary(".real6-");
+  toolfiles::Failure failure;
+  if (!binary.open(binaryPath.c_str(), failure)) return writeFailure(reply, binaryName, failure);
 
   LineReader lines(text.get());
   std::uint8_t block[recordSize * 4096];
@@ -207,37 +215,19 @@ bool encodeRecords(std::span<const Operand> operands, Reply& reply) {
         out.append(words[0].size() > 64 ? "..." : "");
         out.append(" is not a real: 12 hexadecimal digits, byte 0 first, or a decimal number");
       }
-      return abandon();
+      return false;
     }
     std::memcpy(block + held, x.bytes.data(), recordSize);
     held += recordSize;
     ++records;
     if (held == sizeof block) {
-      if (!writeAll(binary.get(), block, held)) {
-        hostFailure(reply, "write", binaryName, errno);
-        return abandon();
-      }
+      if (!binary.write(block, held, failure)) return writeFailure(reply, binaryName, failure);
       held = 0;
     }
   }
-  if (lines.failed()) {
-    hostFailure(reply, "read", textName, errno);
-    return abandon();
-  }
-  if (!writeAll(binary.get(), block, held)) {
-    hostFailure(reply, "write", binaryName, errno);
-    return abandon();
-  }
-  // The permissions a newly created file gets, not those of mkstemp.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(binary.get(), 0666 & ~mask) != 0 || ::fsync(binary.get()) != 0 || !binary.close()) {
-    hostFailure(reply, "write", binaryName, errno);
-    return abandon();
-  }
-  if (::rename(temporaryPath.c_str(), binaryPath.c_str()) != 0) {
-    hostFailure(reply, "replace", binaryName, errno);
-    return abandon();
+  if (lines.failed()) return hostFailure(reply, "read", textName, errno);
+  if (!binary.write(block, held, failure) || !binary.commit(failure)) {
+    return writeFailure(reply, binaryName, failure);
   }
   reply.results.decimal(static_cast<std::int64_t>(records));
   reply.results.append(records == 1 ? " record\n" : " records\n");
