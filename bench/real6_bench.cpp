@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "memory_host.h"
-#include "real6.h"
-#include "realtext.h"
-#include "rterror.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/real6.h"
+#include "rtl/realtext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace {
 

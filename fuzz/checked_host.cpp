@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "rterror.h"
-#include "shorttext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
 
 namespace fuzzing {
 

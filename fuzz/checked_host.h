@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "memory_host.h"
-#include "platform.h"
-#include "textfile.h"
+#include "rtl/platform.h"
+#include "rtl/textfile.h"
 
 namespace fuzzing {
 

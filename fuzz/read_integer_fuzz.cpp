@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "input_model.h"
-#include "numtext.h"
+#include "rtl/numtext.h"
 #include "read_statements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

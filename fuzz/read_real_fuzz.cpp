@@ -18,10 +18,10 @@
 #include <string_view>
 
 #include "checked_host.h"
-#include "numtext.h"
+#include "rtl/numtext.h"
 #include "read_statements.h"
 #include "real6_model.h"
-#include "realtext.h"
+#include "rtl/realtext.h"
 
 namespace {
 

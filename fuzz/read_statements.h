@@ -17,8 +17,8 @@
 
 #include "input_model.h"
 #include "checked_host.h"
-#include "rterror.h"
-#include "textfile.h"
+#include "rtl/rterror.h"
+#include "rtl/textfile.h"
 
 namespace fuzzing {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "checked_host.h"
-#include "real6.h"
+#include "rtl/real6.h"
 #include "real6_model.h"
 
 namespace {

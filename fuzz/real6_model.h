@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "input_model.h"
-#include "real6.h"
+#include "rtl/real6.h"
 #include "real6_reference.h"
 
 namespace fuzzing {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "checked_host.h"
-#include "rterror.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace {
 

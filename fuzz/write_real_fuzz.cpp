@@ -23,9 +23,9 @@
 #include "kept_digits.h"
 #include "checked_host.h"
 #include "real6_model.h"
-#include "realtext.h"
-#include "rterror.h"
-#include "textfile.h"
+#include "rtl/realtext.h"
+#include "rtl/rterror.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "countpairs.h"
 
-#include "rterror.h"
+#include "rtl/rterror.h"
 
 namespace pairs {
 

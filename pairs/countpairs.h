@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shorttext.h"
+#include "rtl/shorttext.h"
 
 namespace pairs {
 

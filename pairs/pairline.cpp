@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "countpairs.h"
-#include "rterror.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace {
 

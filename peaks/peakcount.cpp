@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "peaks.h"
-#include "rterror.h"
-#include "textfile.h"
+#include "rtl/rterror.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // peakcount and peakspan.
 #include "peaks.h"
 
-#include "numtext.h"
-#include "rterror.h"
-#include "shorttext.h"
+#include "rtl/numtext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
 
 namespace peaks {
 

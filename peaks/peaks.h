@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 namespace peaks {
 

@@ -3,11 +3,11 @@
 // four digits.
 #include <cstdint>
 
-#include "numtext.h"
+#include "rtl/numtext.h"
 #include "peaks.h"
-#include "rterror.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // rectarea: reads two axis-parallel rectangles from "input.txt", each line
 // two opposite corners, and writes to "output.txt" the area they have in
 // common, with two decimals.
-#include "real6.h"
-#include "realtext.h"
+#include "rtl/real6.h"
+#include "rtl/realtext.h"
 #include "rects.h"
-#include "rterror.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // two opposite corners, and writes to "output.txt" how they lie to each
 // other: one inside the other, without a common point, or overlapping.
 #include "rects.h"
-#include "rterror.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace {
 

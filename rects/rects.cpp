@@ -1,8 +1,8 @@
 #include "rects.h"
 
-#include "realtext.h"
-#include "rterror.h"
-#include "shorttext.h"
+#include "rtl/realtext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
 
 namespace rects {
 namespace {

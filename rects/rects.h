@@ -2,8 +2,8 @@
 // corners and normalised, shared by both rectangle programs.
 #pragma once
 
-#include "real6.h"
-#include "textfile.h"
+#include "rtl/real6.h"
+#include "rtl/textfile.h"
 
 namespace rects {
 

@@ -1,10 +1,10 @@
 // Integers in text.
-#include "numtext.h"
+#include "rtl/numtext.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "rterror.h"
+#include "rtl/rterror.h"
 
 namespace rtl {
 

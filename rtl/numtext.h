@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace rtl {
 

@@ -5,13 +5,13 @@
 // guard bits, and ends in the one rounding step shared by all of them
 // (roundAndPack), which also makes the tests on the exponent and puts the
 // six bytes together again.
-#include "real6.h"
+#include "rtl/real6.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
-#include "rterror.h"
+#include "rtl/rterror.h"
 
 namespace rtl {
 namespace {

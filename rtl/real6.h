@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "rterror.h"
+#include "rtl/rterror.h"
 
 namespace rtl {
 

@@ -2,15 +2,15 @@
 // fixed order, so the last bit of a value read follows from that order, not
 // from the decimal number; writing rounds on twelve generated decimal
 // digits, not on the stored value.
-#include "realtext.h"
+#include "rtl/realtext.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
 
-#include "numtext.h"
-#include "rterror.h"
+#include "rtl/numtext.h"
+#include "rtl/rterror.h"
 
 namespace rtl {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "real6.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/real6.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace rtl {
 

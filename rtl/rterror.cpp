@@ -1,11 +1,11 @@
 // The program frame: the halt path shared by haltProgram, RunError and the
 // break handler; the report; the simulated stack and its check.
-#include "rterror.h"
+#include "rtl/rterror.h"
 
 #include <csignal>
 
-#include "platform.h"
-#include "textfile.h"
+#include "rtl/platform.h"
+#include "rtl/textfile.h"
 
 namespace rtl {
 

@@ -1,6 +1,6 @@
 // Operations on short strings. Every operand is read before a destination
 // is written, so a destination may also be an operand.
-#include "shorttext.h"
+#include "rtl/shorttext.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 // Text files over the platform layer's file services, reached through its
 // table of calls. Everything is built on two transfers, refill and writeOut,
 // and the byte steps peekChar, takeChar and putChar.
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "rterror.h"
+#include "rtl/rterror.h"
 
 namespace rtl {
 namespace {

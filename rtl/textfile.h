@@ -8,9 +8,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform.h"
-#include "rterror.h"
-#include "shorttext.h"
+#include "rtl/platform.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
 
 namespace rtl {
 

@@ -17,10 +17,10 @@
 
 #include "batchsix_version.h"
 #include "program_run.h"
-#include "real6.h"
-#include "realtext.h"
-#include "rterror.h"
-#include "textfile.h"
+#include "rtl/real6.h"
+#include "rtl/realtext.h"
+#include "rtl/rterror.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 // each before "output.txt" is touched.
 #include <cstdint>
 
-#include <rtl/real6.h>
-#include <rtl/realtext.h>
-#include <rtl/rterror.h>
-#include <rtl/shorttext.h>
-#include <rtl/textfile.h>
+#include "rtl/real6.h"
+#include "rtl/realtext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 #include "invoicelines.h"
 

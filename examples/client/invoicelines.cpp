@@ -1,8 +1,8 @@
 #include "invoicelines.h"
 
-#include <rtl/numtext.h>
-#include <rtl/realtext.h>
-#include <rtl/rterror.h>
+#include "rtl/numtext.h"
+#include "rtl/realtext.h"
+#include "rtl/rterror.h"
 
 namespace invoice {
 

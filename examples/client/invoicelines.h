@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include <rtl/real6.h>
-#include <rtl/shorttext.h>
-#include <rtl/textfile.h>
+#include "rtl/real6.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace invoice {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
+#include "rtl/platform.h"
 
 namespace rtl::memory {
 

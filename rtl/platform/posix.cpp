@@ -2,7 +2,7 @@
 // here, and every host error leaves here as the system's number, through the
 // one table below. Names that only some POSIX hosts have are used where
 // they exist.
-#include "platform.h"
+#include "rtl/platform.h"
 
 #include <atomic>
 #include <cerrno>

@@ -2,14 +2,14 @@
 // here, and every host error leaves here as the system's number, through the
 // one table below. The library numbers the handles itself: 0 to 4 are the
 // standard handles, and the program's files get 5 and up.
-#include "platform.h"
+#include "rtl/platform.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstddef>
 
-#include "platform/win32.h"
+#include "rtl/platform/win32.h"
 
 namespace rtl::host {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "memory_host.h"
-#include "platform.h"
+#include "rtl/platform.h"
 
 namespace rtl_testing {
 

@@ -19,10 +19,10 @@
 #include <string>
 
 #include "halt_capture.h"
-#include "rterror.h"
+#include "rtl/rterror.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 namespace {
 

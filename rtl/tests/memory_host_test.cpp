@@ -7,10 +7,10 @@
 
 #include "faulty_host.h"
 #include "memory_host.h"
-#include "numtext.h"
-#include "rterror.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/numtext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Integers in text, read from real files in a fresh directory: the token
 // rules, the decimal and "$" hexadecimal forms with their 32-bit limits, the
 // end of the data, the error rules, and the text of an integer in a string.
-#include "numtext.h"
+#include "rtl/numtext.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "faulty_host.h"
-#include "rterror.h"
-#include "shorttext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
 #include "text_fixture.h"
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "halt_capture.h"
-#include "platform.h"
-#include "rterror.h"
+#include "rtl/platform.h"
+#include "rtl/rterror.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the range and around 1.0, significands of all ones, all zeros or one bit,
 // short factors, exponent differences around 8 and 40, exponents whose sum
 // or difference lands at the ends of the range, near cancellation).
-#include "real6.h"
+#include "rtl/real6.h"
 
 #include <gtest/gtest.h>
 

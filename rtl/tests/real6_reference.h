@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "real6.h"
+#include "rtl/real6.h"
 
 namespace rtl {
 

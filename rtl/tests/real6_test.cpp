@@ -1,6 +1,6 @@
 // The six-byte reals case by case: the format, the worked examples of each
 // operation, the power table, and the halts of the checked forms.
-#include "real6.h"
+#include "rtl/real6.h"
 
 #include <gtest/gtest.h>
 

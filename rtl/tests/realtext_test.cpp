@@ -1,7 +1,7 @@
 // Reals in text: the tokens the reader accepts and the six bytes it builds,
 // the digits and texts of the writer, and properties checked against exact
 // arithmetic on big integers done here in the test.
-#include "realtext.h"
+#include "rtl/realtext.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "numtext.h"
+#include "rtl/numtext.h"
 #include "faulty_host.h"
 #include "kept_digits.h"
-#include "rterror.h"
-#include "shorttext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
 #include "text_fixture.h"
 
 namespace rtl {

@@ -1,6 +1,6 @@
 // The frame: the report, the I/O check, the stack check and the handlers.
 // The host layer's own rules are tested beside it (posix_host_test.cpp).
-#include "rterror.h"
+#include "rtl/rterror.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "halt_capture.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 namespace {
 

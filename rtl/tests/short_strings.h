@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shorttext.h"
+#include "rtl/shorttext.h"
 
 namespace rtl_testing {
 

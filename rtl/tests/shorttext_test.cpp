@@ -1,6 +1,6 @@
 // Short strings: building, storing, joining, copying and finding, with
 // their clamping and cutting rules.
-#include "shorttext.h"
+#include "rtl/shorttext.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "rterror.h"
+#include "rtl/rterror.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace rtl_testing {
 

@@ -19,9 +19,9 @@
 
 #include "faulty_host.h"
 #include "halt_capture.h"
-#include "rterror.h"
+#include "rtl/rterror.h"
 #include "text_fixture.h"
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Text files on real files in a fresh directory: the line rules of input,
 // the field rules of output, when bytes reach the file, and the error rules.
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "rterror.h"
-#include "shorttext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
 #include "text_fixture.h"
 
 namespace {

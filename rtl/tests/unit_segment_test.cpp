@@ -9,8 +9,8 @@
 #include <string>
 
 #include "halt_capture.h"
-#include "real6.h"
-#include "rterror.h"
+#include "rtl/real6.h"
+#include "rtl/rterror.h"
 
 namespace {
 

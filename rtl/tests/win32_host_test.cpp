@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "halt_capture.h"
-#include "platform.h"
-#include "platform/win32.h"
-#include "rterror.h"
+#include "rtl/platform.h"
+#include "rtl/platform/win32.h"
+#include "rtl/rterror.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "textfile.h"
+#include "rtl/textfile.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "real6.h"
-#include "realtext.h"
+#include "rtl/real6.h"
+#include "rtl/realtext.h"
 
 namespace testing_support::model {
 namespace {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <limits>
 
-#include "numtext.h"
-#include "realtext.h"
+#include "rtl/numtext.h"
+#include "rtl/realtext.h"
 #include "records.h"
 #include "text_expressions.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "output.h"
-#include "real6.h"
+#include "rtl/real6.h"
 
 namespace real6tool {
 

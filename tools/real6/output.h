@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "real6.h"
+#include "rtl/real6.h"
 
 namespace real6tool {
 

@@ -11,7 +11,7 @@
 
 #include "file_writer.h"
 #include "lines.h"
-#include "realtext.h"
+#include "rtl/realtext.h"
 
 namespace real6tool {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "expressions.h"
 #include "memory_host.h"
-#include "realtext.h"
-#include "rterror.h"
-#include "shorttext.h"
-#include "textfile.h"
+#include "rtl/realtext.h"
+#include "rtl/rterror.h"
+#include "rtl/shorttext.h"
+#include "rtl/textfile.h"
 
 namespace real6tool {
 namespace {
