@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "rtl/rterror.h"
+#include "rtl/significand_product.h"
 
 namespace rtl {
 namespace {
@@ -181,8 +182,6 @@ RealResult roundAndPack(Working x) {
 // Products and quotients of significands.
 // ---------------------------------------------------------------------------
 
-__extension__ using Wide = unsigned __int128;
-
 // A factor whose bytes 1, 2 and 3 are 0: its significand has its low 24
 // bits clear and so at most 16 significant bits.
 bool isShort(const Unpacked& x) { return (x.significand & (bit(24) - 1)) == 0; }
@@ -196,17 +195,12 @@ std::uint64_t shortProduct(std::uint64_t shortFactor, std::uint64_t other) {
   return h * (other >> 8) + (h >> 8) * (other & 0xFF);
 }
 
-// The full way: the upper 48 bits of the exact 80-bit product.
-std::uint64_t fullProduct(std::uint64_t x, std::uint64_t y) {
-  return static_cast<std::uint64_t>(Wide{x} * y >> 32);
-}
-
 // W of a product, 2^46 to 2^48 - 1: the short way when either factor is
-// short (x first), the full way otherwise.
+// short (x first), otherwise the upper 48 bits of the exact 80-bit product.
 std::uint64_t productOfSignificands(const Unpacked& x, const Unpacked& y) {
   if (isShort(x)) return shortProduct(x.significand, y.significand);
   if (isShort(y)) return shortProduct(y.significand, x.significand);
-  return fullProduct(x.significand, y.significand);
+  return detail::upperProduct(x.significand, y.significand);
 }
 
 // Q := floor(Mx * 2^41 / My), 2^40 to 2^42 - 1; the remainder is dropped.

@@ -56,6 +56,7 @@ class Operands {
 
   std::uint64_t bits(int count) { return random_() >> (64 - count); }
   std::uint64_t below(std::uint64_t limit) { return random_() % limit; }
+  std::size_t index(std::size_t size) { return static_cast<std::size_t>(below(size)); }
   bool coin() { return bits(1) != 0; }
 
   // Any six bytes; about one in 256 is a zero with arbitrary other bytes.
@@ -69,7 +70,7 @@ class Operands {
   int hardExponent() {
     static constexpr std::array<int, 9> exponents = {1, 2, 127, 128, 129, 130, 131, 254, 255};
     if (below(32) == 0) return 0;
-    if (coin()) return exponents[below(exponents.size())];
+    if (coin()) return exponents[index(exponents.size())];
     return 1 + static_cast<int>(below(255));
   }
 
@@ -97,13 +98,13 @@ class Operands {
         return hard();
       case 1: {  // exponent bytes 0, 1, 8, 9, 39, 40 or 41 apart
         static constexpr std::array<int, 7> differences = {0, 1, 8, 9, 39, 40, 41};
-        const int d = differences[below(differences.size())];
+        const int d = differences[index(differences.size())];
         const int e = coin() ? ex + d : ex - d;
         return fromParts(coin(), e >= 1 && e <= 255 ? e : ex, hardFraction());
       }
       case 2: {  // a product or quotient at the ends of the exponent range
         static constexpr std::array<int, 4> bases = {128, 384, 129, -127};
-        const int base = bases[below(bases.size())];
+        const int base = bases[index(bases.size())];
         const int e = (base == 129 || base == -127 ? ex + base : base - ex) +
                       static_cast<int>(below(5)) - 2;
         return fromParts(coin(), e >= 1 && e <= 255 ? e : ex, hardFraction());

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "rtl/real6.h"
+#include "unsigned128.h"
 
 namespace rtl {
 
@@ -42,7 +43,13 @@ using rtl::Real6;
 using rtl::RealFailure;
 using rtl::RealResult;
 
+// Exact products and sums of significands need 128 bits: the compiler's
+// own integer where it has one, two 64-bit words elsewhere.
+#if defined(__SIZEOF_INT128__)
 __extension__ using Wide = unsigned __int128;
+#else
+using Wide = rtl_testing::Unsigned128;
+#endif
 
 // Six bytes written in storage order, byte 0 first, with or without blanks:
 // "7D CD CC CC CC 4C" or "7DCDCCCCCC4C".
@@ -257,7 +264,8 @@ inline RealResult multiplyByTen(const Real6& x) {
 
 inline Real6 integerToReal(std::int32_t i) {
   const std::int64_t wide = i;
-  return roundExact(i < 0, static_cast<Wide>(wide < 0 ? -wide : wide), 1, 0).value;
+  const auto magnitude = static_cast<std::uint64_t>(wide < 0 ? -wide : wide);
+  return roundExact(i < 0, magnitude, 1, 0).value;
 }
 
 // floor(2 |x|), from which the cut and the rounded integer follow.
@@ -272,7 +280,7 @@ inline rtl::IntegerResult toInteger(const Real6& x, bool rounded) {
   const Wide twice = twiceMagnitudeFloor(ex);
   const Wide magnitude = rounded ? (twice + 1) / 2 : twice / 2;
   if (magnitude >= Wide{1} << 31) return {0, RealFailure::outOfRange};
-  const auto value = static_cast<std::int32_t>(magnitude);
+  const auto value = static_cast<std::int32_t>(static_cast<std::uint64_t>(magnitude));
   return {ex.negative ? -value : value, RealFailure::none};
 }
 

@@ -469,7 +469,7 @@ class TokenMaker {
  public:
   explicit TokenMaker(std::uint64_t seed) : random_(seed) {}
 
-  std::uint64_t below(std::uint64_t limit) { return random_() % limit; }
+  std::size_t below(std::size_t limit) { return static_cast<std::size_t>(random_() % limit); }
 
   // `count` digits: uniform, or with runs of zeros or nines, or leading zeros.
   std::string digits(std::size_t count) {
@@ -562,7 +562,7 @@ TEST(ReadProperty, AnyBytesReadAsTheirSteps) {
   std::mt19937_64 random(0xA11);
   int mismatches = 0;
   for (int i = 0; i < 200000; ++i) {
-    std::string token(random() % 71, ' ');
+    std::string token(static_cast<std::size_t>(random() % 71), ' ');
     for (char& c : token) c = alphabet[random() % (sizeof alphabet - 1)];
     if (!readsAsItsSteps(token) && ++mismatches == 10) return;
   }
