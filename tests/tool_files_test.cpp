@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -518,6 +520,87 @@ TEST_P(ToolTarget, KeepsEveryFileAsTheUserExpects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolTarget, testing::ValuesIn(targetCases()), caseName<TargetCase>);
+
+// ---------------------------------------------------------------------------
+// A full disk: a small file system of its own, mounted where only this test
+// sees it, filled up before the run.
+// ---------------------------------------------------------------------------
+
+// A file system of `size` bytes on `folder`, in a mount namespace of this
+// process alone; unmounted at the end. Empty when the host allows none.
+class SmallDisk {
+ public:
+  SmallDisk(const fs::path& folder, std::size_t size) : folder_(folder) {
+    if (!runsAsRoot() || unshare(CLONE_NEWNS) != 0) return;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+    fs::create_directory(folder);
+    const std::string options = "size=" + std::to_string(size) + ",mode=0777";
+    mounted_ = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+  // Fills what is left with a file of this name.
+  void fill(const fs::path& name) const {
+    const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    const std::string block(4096, 'f');
+    while (::write(file, block.data(), block.size()) > 0) {
+    }
+    const std::string byte = "f";
+    while (::write(file, byte.data(), 1) > 0) {
+    }
+    ::close(file);
+  }
+
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
+};
+
+struct FullDiskCase {
+  const char* name;
+  Tool tool;
+  bool existing;
+};
+
+const FullDiskCase fullDiskCases[] = {
+    {"EncodeOverAFile", Tool::encode, true},
+    {"EncodeNewFile", Tool::encode, false},
+    {"SortdepthOverAFile", Tool::sortdepth, true},
+    {"SortdepthNewFile", Tool::sortdepth, false},
+};
+
+class ToolFullDisk : public testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(ToolFullDisk, KeepsTheOldFileAndSaysWhy) {
+  const FullDiskCase& c = GetParam();
+  const Sandbox files;
+  if (c.tool == Tool::encode) files.write("reals.txt", realsText);
+  const SmallDisk disk(files.path("disk"), 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "no file system of its own may be mounted here";
+  if (c.existing) {
+    files.write("disk/out.bin", oldBytes);
+    fs::permissions(files.path("disk/out.bin"), fs::perms::owner_read | fs::perms::owner_write);
+  }
+  disk.fill(files.path("disk/filler"));
+  const Folder before = snapshot(files);
+  const std::string name = "disk/out.bin";
+  const Finished run = runIn(files, c.tool == Tool::encode ? "real6" : "sortdepth",
+                             toolArguments(c.tool, name));
+  EXPECT_EQ(run.exitCode, 2);
+  const std::string program = c.tool == Tool::encode ? "real6" : "sortdepth";
+  EXPECT_EQ(run.standardError, program + ": cannot write '" + name + "': " + full + "\n");
+  EXPECT_EQ(run.standardOutput, "");
+  expectFolder(before, snapshot(files));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolFullDisk, testing::ValuesIn(fullDiskCases),
+                         caseName<FullDiskCase>);
 
 // ---------------------------------------------------------------------------
 // A break in the middle of a large encode.
