@@ -54,7 +54,9 @@ if(NOT WIN32)
     install(FILES ${package_extras}/man1/${page}.1.gz
       DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
   endforeach()
-  foreach(program IN ITEMS pairring peakcount peakspan rectrel rectarea)
+  set(linked_programs ${BATCHSIX_PROGRAMS})
+  list(REMOVE_ITEM linked_programs pairline)
+  foreach(program IN LISTS linked_programs)
     file(CREATE_LINK pairline.1.gz ${package_extras}/man1/${program}.1.gz SYMBOLIC)
     install(FILES ${package_extras}/man1/${program}.1.gz
       DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
@@ -133,12 +135,12 @@ install(FILES
 set(CPACK_PACKAGE_NAME batchsix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Six batch programs and their run-time library")
+list(JOIN BATCHSIX_PROGRAMS ", " program_names)
 set(CPACK_PACKAGE_DESCRIPTION
-  "Six small batch programs (pairline, pairring, peakcount, peakspan, rectrel,
-rectarea), each of which reads input.txt in the current directory and writes
-its answer to output.txt; the tools real6 and sortdepth; and the run-time
-library rtl with its headers and CMake package, for more programs of the
-same kind.")
+  "Six small batch programs (${program_names}), each of which reads input.txt
+in the current directory and writes its answer to output.txt; the tools real6
+and sortdepth; and the run-time library rtl with its headers and CMake
+package, for more programs of the same kind.")
 set(CPACK_PACKAGE_CONTACT "${BATCHSIX_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)

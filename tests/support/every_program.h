@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <tuple>
+
+#include "program_families.h"
 
 namespace testing_support {
 
@@ -23,6 +27,16 @@ inline constexpr Program programs[] = {
     {"rectrel", "0 0 4 4\r\n2 2 6 6\r\n"},
     {"rectarea", "0 0 4 4\r\n2 2 6 6\r\n"},
 };
+
+// The table names every program of the build, in the recorded order.
+constexpr bool namesEveryRecordedProgram() {
+  if (std::size(programs) != std::size(recordedPrograms)) return false;
+  for (std::size_t at = 0; at < std::size(programs); ++at) {
+    if (std::string_view(programs[at].name) != recordedPrograms[at]) return false;
+  }
+  return true;
+}
+static_assert(namesEveryRecordedProgram(), "a program of the build lacks its entry here");
 
 inline void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+// The segments of the families' shared files: pairsFileSegment and the others.
+#include "program_families.h"
+
 namespace testing_support {
 
-// Segments of the programs' source files.
-inline constexpr std::uint16_t mainFileSegment = 0x0000;  // a program's own main file
-inline constexpr std::uint16_t pairsFileSegment = 0x0001;
-inline constexpr std::uint16_t peaksFileSegment = 0x0002;
-inline constexpr std::uint16_t rectsFileSegment = 0x0003;
+// The segment of a program's own main file.
+inline constexpr std::uint16_t mainFileSegment = 0x0000;
 
 // A call in a program's source: the ordinal-th line (from 0) of the file,
 // below the source folder, that holds the text outside a comment.
