@@ -260,22 +260,24 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n%-18s %12s %12s %8s\n", "operation", "real6", "float128", "ratio");
+  // The summary as a table, in nanoseconds, which bench/doc-table can write
+  // into the benchmark report.
+  std::printf("\n| operation | real6 | float128 | ratio |\n|---|---:|---:|---:|\n");
   bool allFaster = true;
   for (const Pairing& pairing : pairings) {
     const double ours = reporter.time(std::string(pairing.operation) + "/real6");
     const double reference = reporter.time(std::string(pairing.operation) + "/float128");
     if (ours == 0 || reference == 0) continue;  // filtered out
     const double ratio = ours / reference;
-    std::printf("%-18s %12.2f %12.2f %8.3f%s\n", pairing.operation, ours, reference, ratio,
-                ratio < 1 ? "" : "  not faster");
+    std::printf("| %s | %.2f | %.2f | %.3f%s |\n", pairing.operation, ours, reference, ratio,
+                ratio < 1 ? "" : " (not faster)");
     allFaster = allFaster && ratio < 1;
   }
   // Subtraction beside addition in the same run: the two should cost the same.
   const double add = reporter.time("add/real6");
   const double subtract = reporter.time("subtract/real6");
   if (add != 0 && subtract != 0) {
-    std::printf("%-18s %12.2f %12.2f %8.3f\n", "subtract vs add", subtract, add, subtract / add);
+    std::printf("| subtract against add | %.2f | %.2f | %.3f |\n", subtract, add, subtract / add);
   }
   return allFaster ? 0 : 1;
 }
