@@ -9,8 +9,8 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstring>
 
+#include "rtl/real6_format.h"
 #include "rtl/rterror.h"
 #include "rtl/significand_product.h"
 
@@ -21,12 +21,13 @@ namespace {
 // The format.
 // ---------------------------------------------------------------------------
 
-constexpr std::uint64_t bit(int place) { return std::uint64_t{1} << place; }
+using format::bit;
+using format::largestExponent;
+using format::leadingOne;
+using format::pack;
+using format::storedSignBit;
 
 constexpr int guardBits = 8;
-constexpr std::uint64_t fractionMask = bit(39) - 1;  // bits 38..0 of the significand
-constexpr std::uint64_t leadingOne = bit(39);        // the implicit 1 of every non-zero value
-constexpr std::int32_t largestExponent = 255;
 // A product or quotient of significands carries this exponent when its
 // working value is normalised without a shift: e_x + e_y - 128, e_x - e_y + 129.
 constexpr std::int32_t productBias = 128;
@@ -46,71 +47,21 @@ struct Unpacked {
   bool isZero() const { return exponent == 0; }
 };
 
-// The six bytes as one 48-bit number, byte 0 lowest: bytes 0 to 3 and 4 to
-// 5 as host integers, which a compiler keeps in registers.
-std::uint64_t storageBits(const Real6& x) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint32_t low = 0;
-    std::uint16_t high = 0;
-    std::memcpy(&low, x.bytes.data(), sizeof low);
-    std::memcpy(&high, x.bytes.data() + sizeof low, sizeof high);
-    return low | std::uint64_t{high} << 32;
-  } else {
-    std::uint64_t bits = 0;
-    for (int i = 5; i >= 0; --i) bits = bits << 8 | x.bytes[static_cast<std::size_t>(i)];
-    return bits;
-  }
-}
-
-[[maybe_unused]] Real6 fromStorageBits(std::uint64_t bits) {  // used on big-endian hosts
-  Real6 x;
-  if constexpr (std::endian::native == std::endian::little) {
-    const auto low = static_cast<std::uint32_t>(bits);
-    const auto high = static_cast<std::uint16_t>(bits >> 32);
-    std::memcpy(x.bytes.data(), &low, sizeof low);
-    std::memcpy(x.bytes.data() + sizeof low, &high, sizeof high);
-  } else {
-    for (std::uint8_t& byte : x.bytes) {
-      byte = static_cast<std::uint8_t>(bits);
-      bits >>= 8;
-    }
-  }
-  return x;
-}
-
-// A result as the one machine word it fills: the six bytes as storageBits
-// has them, the failure in the byte above. Put together in a register, so
-// that the caller's wide load of the result never waits on narrow stores.
+// A result from the stored bits of its value and its failure, as the one
+// machine word it fills.
 RealResult resultOf(std::uint64_t bits, RealFailure failure) {
-  if constexpr (std::endian::native == std::endian::little) {
-    static_assert(sizeof(RealResult) == 8 && offsetof(RealResult, failure) == 6);
-    const std::uint64_t word = bits | std::uint64_t{static_cast<std::uint8_t>(failure)} << 48;
-    RealResult result;
-    std::memcpy(static_cast<void*>(&result), &word, sizeof result);
-    return result;
-  } else {
-    return {fromStorageBits(bits), failure};
-  }
+  static_assert(sizeof(RealResult) == 8 && offsetof(RealResult, failure) == 6);
+  return format::recordOf<RealResult>(bits, static_cast<std::uint8_t>(failure));
 }
 
-// The sign bit, bit 7 of byte 5, in the six bytes as one 48-bit number.
-constexpr std::uint64_t storedSignBit = bit(47);
-
-// A real taken apart from its six bytes as one 48-bit number (storageBits).
+// A real taken apart from its stored bits.
 Unpacked unpackStored(std::uint64_t bits) {
-  const auto exponent = static_cast<std::uint8_t>(bits);
-  return {exponent == 0 ? 0 : leadingOne | ((bits >> 8) & fractionMask), exponent,
+  const std::uint8_t exponent = format::exponentOf(bits);
+  return {exponent == 0 ? 0 : leadingOne | format::fractionOf(bits), exponent,
           (bits & storedSignBit) != 0};
 }
 
-Unpacked unpack(const Real6& x) { return unpackStored(storageBits(x)); }
-
-// The inverse of unpack for a non-zero value, as storageBits: the exponent
-// byte, then the 39 fraction bits below the leading 1, then the sign in
-// bit 7 of byte 5.
-std::uint64_t pack(bool negative, std::uint8_t exponent, std::uint64_t significand) {
-  return exponent | (significand & fractionMask) << 8 | (negative ? storedSignBit : 0);
-}
+Unpacked unpack(const Real6& x) { return unpackStored(format::load(x)); }
 
 // ---------------------------------------------------------------------------
 // The working value.
@@ -227,7 +178,7 @@ struct IntegerPart {
 
 IntegerPart integerPart(const Unpacked& x) {
   if (x.exponent < 128) return {0, false};  // |x| < 0.5, zero included
-  const int fractionPlaces = 168 - x.exponent;  // 9 to 40
+  const int fractionPlaces = format::integerExponent - x.exponent;  // 9 to 40
   return {x.significand >> fractionPlaces, ((x.significand >> (fractionPlaces - 1)) & 1) != 0};
 }
 
@@ -241,7 +192,7 @@ IntegerResult signedInteger(const Unpacked& x, std::uint64_t magnitude) {
 // Addition on the stored bits.
 // ---------------------------------------------------------------------------
 
-// x + y for the six bytes of each as 48-bit numbers (storageBits). An
+// x + y for the stored bits of each (format::load). An
 // operand that stands as the result is returned with all six bytes as
 // they came.
 RealResult addStored(std::uint64_t xBits, std::uint64_t yBits) {
@@ -281,9 +232,9 @@ RealResult addStored(std::uint64_t xBits, std::uint64_t yBits) {
 
 }  // namespace
 
-std::uint64_t Real6::significand() const {
-  return leadingOne | ((storageBits(*this) >> 8) & fractionMask);
-}
+std::uint64_t Real6::significand() const { return leadingOne | fraction(); }
+
+std::uint64_t Real6::fraction() const { return format::fractionOf(format::load(*this)); }
 
 // ---------------------------------------------------------------------------
 // The operations.
@@ -301,7 +252,7 @@ Ordering compareReal(const Real6& x, const Real6& y) {
 }
 
 RealResult addReal(const Real6& x, const Real6& y) {
-  return addStored(storageBits(x), storageBits(y));
+  return addStored(format::load(x), format::load(y));
 }
 
 // x - y is x + y with y's sign bit inverted, zero included. The sign is
@@ -309,7 +260,7 @@ RealResult addReal(const Real6& x, const Real6& y) {
 // written to memory a byte at a time and read back whole would stall the
 // wide load behind the byte store.
 RealResult subtractReal(const Real6& x, const Real6& y) {
-  return addStored(storageBits(x), storageBits(y) ^ storedSignBit);
+  return addStored(format::load(x), format::load(y) ^ storedSignBit);
 }
 
 RealResult multiplyReal(const Real6& x, const Real6& y) {
@@ -360,7 +311,7 @@ IntegerResult roundReal(const Real6& x) {
 
 RealResult multiplyByTen(const Real6& x) {
   const Unpacked u = unpack(x);
-  if (u.isZero()) return resultOf(storageBits(x), RealFailure::none);
+  if (u.isZero()) return resultOf(format::load(x), RealFailure::none);
   // M * 256 * 5/4, exact since M * 256 ends in 8 zero bits; times 8 in the exponent.
   const std::uint64_t w = u.significand << guardBits;
   Working tenfold{w + (w >> 2), u.exponent + 3, false};

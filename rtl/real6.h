@@ -17,6 +17,9 @@ namespace rtl {
 // For e = 1 to 255 the value is (-1)^s * (2^39 + f) * 2^(e - 168).
 struct Real6 {
   static constexpr std::uint8_t signBit = 0x80;  // in byte 5
+  // The exponent byte of 1.0: a value with exponent byte e lies in
+  // [2^(e - 129), 2^(e - 128)).
+  static constexpr std::uint8_t exponentBias = 129;
 
   std::array<std::uint8_t, 6> bytes{};
 
@@ -25,6 +28,8 @@ struct Real6 {
   constexpr bool isNegative() const { return (bytes[5] & signBit) != 0; }
   // The 40-bit significand 2^39 + f; of use only for a non-zero value.
   std::uint64_t significand() const;
+  // The 39 fraction bits f, as bytes 1 to 5 hold them.
+  std::uint64_t fraction() const;
   // The value with its sign bit cleared.
   constexpr Real6 magnitude() const {
     Real6 m = *this;

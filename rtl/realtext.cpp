@@ -7,15 +7,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <cstring>
 
 #include "rtl/numtext.h"
+#include "rtl/real6_format.h"
 #include "rtl/rterror.h"
 
 namespace rtl {
 namespace {
-
-constexpr std::uint8_t exponentOfOne = 129;
 
 // The largest exponent the token's "E" part may have, either way.
 constexpr std::int32_t exponentPartLimit = 63;
@@ -35,18 +33,8 @@ bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 Real6 wholeToReal(std::uint64_t n, bool negative = false) {
   if (n == 0) return Real6{};
   const auto width = static_cast<int>(std::bit_width(n));  // 1 to 40
-  const std::uint64_t fraction = (n << (40 - width)) & ((std::uint64_t{1} << 39) - 1);
-  const std::uint64_t bits = static_cast<std::uint64_t>(128 + width) | fraction << 8 |
-                             (negative ? std::uint64_t{Real6::signBit} << 40 : 0);
-  Real6 x;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(x.bytes.data(), &bits, x.bytes.size());
-  } else {
-    for (std::size_t i = 0; i < x.bytes.size(); ++i) {
-      x.bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
-  }
-  return x;
+  const auto exponent = static_cast<std::uint8_t>(format::exponentBias + (width - 1));
+  return format::realOf(format::pack(negative, exponent, n << (40 - width)));
 }
 
 // The accumulator of a token's digits, each taken in by
@@ -115,19 +103,12 @@ constexpr std::size_t fractionDigitsThatCanPass = exponentPartLimit - smallestTo
 // Put together in a register where the host allows, so that the caller's
 // wide loads of the result never wait on narrow stores of its bytes.
 ParsedReal parsedValue(const Real6& value, bool minus, std::size_t left) {
-  if constexpr (std::endian::native == std::endian::little) {
-    static_assert(offsetof(ParsedReal, failed) == 6 && offsetof(ParsedReal, charactersLeft) == 8);
-    // The six bytes, byte 0 lowest; failed (byte 6) and the padding 0.
-    std::uint64_t word = 0;
-    std::memcpy(&word, value.bytes.data(), value.bytes.size());
-    if (minus && !value.isZero()) word ^= std::uint64_t{Real6::signBit} << 40;
-    ParsedReal result;
-    std::memcpy(static_cast<void*>(&result), &word, sizeof word);
-    result.charactersLeft = left;
-    return result;
-  } else {
-    return {minus && !value.isZero() ? value.negated() : value, false, left};
-  }
+  static_assert(offsetof(ParsedReal, failed) == 6 && offsetof(ParsedReal, charactersLeft) == 8);
+  std::uint64_t bits = format::load(value);
+  if (minus && !value.isZero()) bits ^= format::storedSignBit;
+  ParsedReal result = format::recordOf<ParsedReal>(bits, 0);  // not failed
+  result.charactersLeft = left;
+  return result;
 }
 
 }  // namespace
@@ -260,7 +241,7 @@ RealDigits realDigits(const Real6& x) {
   // The estimate is never too small and at most one too large, and the
   // scaled value stays in range: neither step can fail.
   y = scaleByPowerOfTen(y, static_cast<std::int16_t>(-k)).value;
-  if (y.exponent() < exponentOfOne) {
+  if (y.exponent() < format::exponentBias) {
     y = multiplyByTen(y).value;
     --k;
   }
@@ -270,7 +251,7 @@ RealDigits realDigits(const Real6& x) {
   // rest.
   constexpr int fractionBits = 44;
   constexpr std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
-  std::uint64_t v = y.significand() << (y.exponent() - (168 - fractionBits));
+  std::uint64_t v = y.significand() << (y.exponent() - (format::integerExponent - fractionBits));
   for (std::uint8_t& digit : result.digits) {
     digit = static_cast<std::uint8_t>('0' + (v >> fractionBits));
     v = (v & fractionMask) * 10;

@@ -11,6 +11,7 @@
 
 #include "halt_capture.h"
 #include "real6_reference.h"
+#include "rtl/real6_format.h"
 
 namespace {
 
@@ -92,6 +93,25 @@ TEST_P(Format, BytesHoldTheExactValue) {
 
 INSTANTIATE_TEST_SUITE_P(Values, Format, testing::ValuesIn(formatCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The parts of a real as the stored bytes hold them, and the stored bytes
+// as one number with byte 0 lowest, whatever the host's byte order.
+TEST(Format, PartsComeFromTheStoredBytesInTheirOrder) {
+  const Real6 x = real("8E 12 34 56 78 9A");
+  EXPECT_EQ(x.exponent(), 0x8E);
+  EXPECT_EQ(x.fraction(), 0x1A78563412u);
+  EXPECT_EQ(x.significand(), 0x9A78563412u);
+  EXPECT_TRUE(x.isNegative());
+  EXPECT_EQ(rtl::format::load(x), 0x9A78563412'8Eu);
+  EXPECT_EQ(rtl::format::realOf(0x9A78563412'8Eu), x);
+  EXPECT_EQ(one.exponent(), Real6::exponentBias);
+
+  // A flagged result: the value's six bytes, then the flag in byte 6.
+  const auto overflow = static_cast<std::uint8_t>(RealFailure::overflow);
+  const RealResult flagged = rtl::format::recordOf<RealResult>(0x9A78563412'8Eu, overflow);
+  EXPECT_EQ(flagged.value, x);
+  EXPECT_EQ(flagged.failure, RealFailure::overflow);
+}
 
 TEST(Format, ZeroIsAnyExponentByteZero) {
   EXPECT_EQ(reference::exact(zero).significand, 0u);
