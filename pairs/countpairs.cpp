@@ -1,6 +1,6 @@
 #include "countpairs.h"
 
-#include "rtl/rterror.h"
+#include "rtl/stack.h"
 
 namespace pairs {
 

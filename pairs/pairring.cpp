@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "countpairs.h"
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 #include "rtl/shorttext.h"
 #include "rtl/textfile.h"
 

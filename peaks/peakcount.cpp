@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "peaks.h"
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 #include "rtl/textfile.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "peaks.h"
 
 #include "rtl/numtext.h"
-#include "rtl/rterror.h"
+#include "rtl/stack.h"
 #include "rtl/shorttext.h"
 
 namespace peaks {

@@ -5,7 +5,7 @@
 
 #include "rtl/numtext.h"
 #include "peaks.h"
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 #include "rtl/shorttext.h"
 #include "rtl/textfile.h"
 

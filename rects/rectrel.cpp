@@ -2,7 +2,7 @@
 // two opposite corners, and writes to "output.txt" how they lie to each
 // other: one inside the other, without a common point, or overlapping.
 #include "rects.h"
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 #include "rtl/shorttext.h"
 #include "rtl/textfile.h"
 

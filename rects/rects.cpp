@@ -1,7 +1,7 @@
 #include "rects.h"
 
 #include "rtl/realtext.h"
-#include "rtl/rterror.h"
+#include "rtl/stack.h"
 #include "rtl/shorttext.h"
 
 namespace rects {

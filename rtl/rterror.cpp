@@ -1,11 +1,10 @@
-// The program frame: the halt path shared by haltProgram, RunError and the
-// break handler; the report; the simulated stack and its check.
+// The error state: the halt path shared by haltProgram, RunError and the
+// break handler, and the report.
 #include "rtl/rterror.h"
 
 #include <csignal>
 
 #include "rtl/platform.h"
-#include "rtl/textfile.h"
 
 namespace rtl {
 
@@ -13,13 +12,8 @@ std::int16_t IoResult = 0;
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// The halt path.
-// ---------------------------------------------------------------------------
-
-TextFile standardInputFile;
-TextFile standardOutputFile;
 volatile std::sig_atomic_t halting = 0;  // set once, also from a signal handler
+detail::HaltStep haltStep = nullptr;
 
 void writeText(const char* text) {
   for (; *text != '\0'; ++text) host::writeConsoleByte(static_cast<std::uint8_t>(*text));
@@ -47,52 +41,27 @@ void writeReport(std::uint16_t errorNumber, Location where) {
 }
 
 // Every step is async-signal-safe, since the break handler and the
-// division-fault handler run it: the standard files are untouched (closing
-// them writes nothing and releases no handle), and the rest are single
-// host calls.
+// division-fault handler run it: the registered step is, and the rest are
+// single host calls.
 [[noreturn]] void halt(std::uint16_t exitCode, Location where) {
   halting = 1;
   host::holdBreak();
-  // Only the library's own standard files are closed; the program's file
-  // keeps just the blocks already written out.
-  closeText(standardInputFile);
-  closeText(standardOutputFile);
+  if (haltStep != nullptr) haltStep();
   host::restoreHandlers();
   if (where != Location{}) writeReport(exitCode, where);
   host::exitProcess(exitCode);
 }
 
-void onBreak() {
-  if (!halting) halt(255, Location{});
-}
-
-void onDivisionFault(std::uint16_t segment, std::uint16_t offset) {
-  RunError(error::divisionByZero, Location{segment, offset});
-}
-
 }  // namespace
 
-// The stack: the count of free bytes between its top and its bottom.
-std::uint16_t detail::stackFree = stackSize;
+void detail::setHaltStep(HaltStep step) { haltStep = step; }
 
-void detail::stackOverflow(Location where) { RunError(error::stackOverflow, where); }
-
-void startRuntime() {
-  host::armHandlers({onBreak, onDivisionFault});
-  host::openStandardHandles();
-  constexpr ShortText<1> emptyName{};
-  bindText(standardInputFile, emptyName);
-  openRead(standardInputFile);
-  bindText(standardOutputFile, emptyName);
-  openWrite(standardOutputFile);
+void detail::haltOnBreak() {
+  if (!halting) halt(255, Location{});
 }
 
 void haltProgram(std::uint16_t exitCode) { halt(exitCode, Location{}); }
 
 void RunError(std::uint16_t errorNumber, Location where) { halt(errorNumber, where); }
-
-void checkStack(std::uint16_t localBytes, Location where) {
-  if (!detail::localsFit(detail::stackFree, 0, localBytes)) RunError(error::stackOverflow, where);
-}
 
 }  // namespace rtl

@@ -14,7 +14,7 @@
 
 #include "rtl/real6.h"
 #include "rtl/realtext.h"
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 #include "rtl/shorttext.h"
 #include "rtl/textfile.h"
 

@@ -2,7 +2,7 @@
 
 #include "rtl/numtext.h"
 #include "rtl/realtext.h"
-#include "rtl/rterror.h"
+#include "rtl/stack.h"
 
 namespace invoice {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "halt_capture.h"
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
 #include "rtl/textfile.h"

@@ -1,6 +1,6 @@
 // The frame: the report, the I/O check, the stack check and the handlers.
 // The host layer's own rules are tested beside it (posix_host_test.cpp).
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 
 #include <gtest/gtest.h>
 

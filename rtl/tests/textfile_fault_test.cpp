@@ -19,7 +19,7 @@
 
 #include "faulty_host.h"
 #include "halt_capture.h"
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 #include "text_fixture.h"
 #include "rtl/textfile.h"
 

@@ -10,7 +10,7 @@
 
 #include "halt_capture.h"
 #include "rtl/real6.h"
-#include "rtl/rterror.h"
+#include "rtl/stack.h"
 
 namespace {
 

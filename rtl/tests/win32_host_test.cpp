@@ -15,7 +15,7 @@
 #include "halt_capture.h"
 #include "rtl/platform.h"
 #include "rtl/platform/win32.h"
-#include "rtl/rterror.h"
+#include "rtl/runtime.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
 #include "rtl/textfile.h"
