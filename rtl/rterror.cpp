@@ -13,7 +13,6 @@ std::int16_t IoResult = 0;
 namespace {
 
 volatile std::sig_atomic_t halting = 0;  // set once, also from a signal handler
-detail::HaltStep haltStep = nullptr;
 
 void writeText(const char* text) {
   for (; *text != '\0'; ++text) host::writeConsoleByte(static_cast<std::uint8_t>(*text));
@@ -46,7 +45,7 @@ void writeReport(std::uint16_t errorNumber, Location where) {
 [[noreturn]] void halt(std::uint16_t exitCode, Location where) {
   halting = 1;
   host::holdBreak();
-  if (haltStep != nullptr) haltStep();
+  detail::haltStep();
   host::restoreHandlers();
   if (where != Location{}) writeReport(exitCode, where);
   host::exitProcess(exitCode);
@@ -54,7 +53,8 @@ void writeReport(std::uint16_t errorNumber, Location where) {
 
 }  // namespace
 
-void detail::setHaltStep(HaltStep step) { haltStep = step; }
+// Before the start of the run there is nothing to close.
+detail::HaltStep detail::haltStep = [] {};
 
 void detail::haltOnBreak() {
   if (!halting) halt(255, Location{});

@@ -72,11 +72,12 @@ inline void checkIo(Location where = here()) {
 
 namespace detail {
 // The step that every halt runs before the report, once the break is held:
-// set by the start of the run (startRuntime), none before it. It runs from
-// the break and division-fault handlers too, so it must be
-// async-signal-safe.
+// set by the start of the run (startRuntime); before it, a step that does
+// nothing. It runs from the break and division-fault handlers too, so it
+// must be async-signal-safe.
 using HaltStep = void (*)();
-void setHaltStep(HaltStep step);
+extern HaltStep haltStep;
+inline void setHaltStep(HaltStep step) { haltStep = step; }
 
 // The halt of a break (exit code 255, no report), unless a halt is already
 // under way; for the break handler.
