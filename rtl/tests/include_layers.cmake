@@ -8,8 +8,9 @@
 # place when it is added. Each entry is a file's path below rtl/ without its
 # extension: the header and the source of a unit share it.
 set(floors
-  # The host layer and the short strings: nothing of the library below them.
-  "platform platform/posix platform/win32 shorttext"
+  # The host layer, the short strings and the 64-bit product of two
+  # significands: nothing of the library below them.
+  "platform platform/posix platform/win32 shorttext significand_product"
   # The error state: locations, IoResult, RunError and the report.
   "rterror"
   # The simulated stack and its check.
