@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "file_writer.h"
+#include "file_writer_win32.h"
 
 namespace toolfiles {
 namespace {
@@ -119,6 +120,7 @@ bool FileWriter::open(const char* name, Failure& failure) {
          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
       return fail(failure, ERROR_ACCESS_DENIED);
     }
+    mode_ = information.dwFileAttributes;
     if (length == 0 || length >= pathCapacity) {
       const DWORD full = GetFullPathNameW(given, pathCapacity, target, nullptr);
       if (full == 0 || full >= pathCapacity) return fail(failure, GetLastError());
@@ -192,6 +194,16 @@ bool FileWriter::commit(Failure& failure) {
     abandon();
     return fail(failure, error);
   }
+  // The attributes that a user sets (hidden, system, archive) taken over
+  // by the new file, whatever the host's ReplaceFileW keeps itself.
+  constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (existed_ && (mode_ & settable) != 0 &&
+      !SetFileAttributesW(temporary, static_cast<DWORD>(mode_) & settable)) {
+    const DWORD error = GetLastError();
+    abandon();
+    return fail(failure, error);
+  }
   const BOOL replaced =
       existed_ ? ReplaceFileW(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                               nullptr, nullptr)
@@ -214,4 +226,9 @@ void FileWriter::abandon() {
   open_ = false;
 }
 
+namespace win32 {
+
+int consoleBreak(unsigned long event) { return onConsoleBreak(event); }
+
+}  // namespace win32
 }  // namespace toolfiles

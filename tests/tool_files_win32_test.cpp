@@ -1,0 +1,144 @@
+// The file writer of the tools on Windows, in this process: a new file, a
+// file replaced with its attributes kept, the read-only attribute and a
+// folder refused, the null device written directly, and a write dropped or
+// broken off by Ctrl+C, which leave the old file and nothing beside it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "file_writer.h"
+#include "file_writer_win32.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::caseName;
+using testing_support::Sandbox;
+
+const std::string oldBytes = "the old bytes\r\n";
+const std::string newBytes = "3\r\n0 5\r\n3 8\r\n6 11\r\n";
+
+enum class Target { absent, plain, hidden, readOnly, folder, nullDevice };
+// What the writer is asked after its write.
+enum class Ending { commit, abandon, consoleBreak };
+
+struct WriterCase {
+  const char* name;
+  Target target;
+  Ending ending;
+  bool opens;         // open succeeds
+  const char* reason; // the reason of a refused open, in part
+};
+
+const WriterCase writerCases[] = {
+    {"NewFile", Target::absent, Ending::commit, true, ""},
+    {"FileReplaced", Target::plain, Ending::commit, true, ""},
+    {"HiddenFileStaysHidden", Target::hidden, Ending::commit, true, ""},
+    {"ReadOnlyRefused", Target::readOnly, Ending::commit, false, "denied"},
+    {"FolderRefused", Target::folder, Ending::commit, false, "denied"},
+    {"NullDeviceWrittenDirectly", Target::nullDevice, Ending::commit, true, ""},
+    {"DroppedWriteKeepsTheFile", Target::plain, Ending::abandon, true, ""},
+    {"DroppedWriteMakesNoFile", Target::absent, Ending::abandon, true, ""},
+    {"BreakKeepsTheFile", Target::plain, Ending::consoleBreak, true, ""},
+    {"BreakMakesNoFile", Target::absent, Ending::consoleBreak, true, ""},
+};
+
+std::set<std::string> namesIn(const Sandbox& files) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(files.directory())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+DWORD attributesOf(const fs::path& path) { return GetFileAttributesW(path.c_str()); }
+
+class ToolFileWriter : public testing::TestWithParam<WriterCase> {};
+
+TEST_P(ToolFileWriter, KeepsTheOldFileUntilTheNewOneIsWhole) {
+  const WriterCase& c = GetParam();
+  const Sandbox files;
+  const fs::path path = files.path("out.txt");
+  switch (c.target) {
+    case Target::absent:
+    case Target::nullDevice:
+      break;
+    case Target::plain:
+    case Target::hidden:
+    case Target::readOnly:
+      files.write("out.txt", oldBytes);
+      if (c.target == Target::hidden) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+      if (c.target == Target::readOnly) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+      break;
+    case Target::folder:
+      fs::create_directory(path);
+      break;
+  }
+  const std::set<std::string> namesBefore = namesIn(files);
+  const DWORD attributesBefore = attributesOf(path);
+  const std::string name = c.target == Target::nullDevice ? "NUL" : path.string();
+
+  toolfiles::Failure failure;
+  {
+    toolfiles::FileWriter writer(".sortdepth-");
+    ASSERT_EQ(writer.open(name.c_str(), failure), c.opens) << failure.reason;
+    if (!c.opens) {
+      EXPECT_NE(std::string(failure.reason).find(c.reason), std::string::npos) << failure.reason;
+    } else {
+      ASSERT_TRUE(writer.write(newBytes.data(), newBytes.size(), failure)) << failure.reason;
+      switch (c.ending) {
+        case Ending::commit:
+          EXPECT_TRUE(writer.commit(failure)) << failure.reason;
+          break;
+        case Ending::abandon:
+          writer.abandon();
+          break;
+        case Ending::consoleBreak: {
+          // The writer's new file is there until the host calls the
+          // handler, on a thread of its own, the writer still open. Then
+          // the writer has nothing left to remove: the handler removed it,
+          // and it goes when the handle closes (here at the end of the
+          // scope, in a run when the process ends).
+          bool partial = false;
+          for (const auto& entry : fs::directory_iterator(files.directory())) {
+            partial = partial || entry.path().filename().string().starts_with(".sortdepth-");
+          }
+          EXPECT_TRUE(partial);
+          int taken = -1;
+          std::thread host([&taken] { taken = toolfiles::win32::consoleBreak(CTRL_C_EVENT); });
+          host.join();
+          EXPECT_EQ(taken, 0);
+          break;
+        }
+      }
+    }
+  }  // the process would end here after a break; the writer's handle closes
+
+  const bool written = c.opens && c.ending == Ending::commit && c.target != Target::nullDevice;
+  std::set<std::string> namesAfter = namesBefore;
+  if (written) namesAfter.insert("out.txt");
+  EXPECT_EQ(namesIn(files), namesAfter);
+  if (c.target == Target::folder) {
+    EXPECT_TRUE(fs::is_directory(path));
+  } else if (written) {
+    EXPECT_EQ(files.read("out.txt"), std::optional<std::string>(newBytes));
+    if (c.target != Target::absent) {
+      EXPECT_EQ(attributesOf(path), attributesBefore);
+    }
+  } else if (c.target != Target::absent && c.target != Target::nullDevice) {
+    EXPECT_EQ(attributesOf(path), attributesBefore);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(files.read("out.txt"), std::optional<std::string>(oldBytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolFileWriter, testing::ValuesIn(writerCases),
+                         caseName<WriterCase>);
+
+}  // namespace
