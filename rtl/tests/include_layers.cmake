@@ -17,8 +17,8 @@ set(floors
   "stack"
   # Text files.
   "textfile"
-  # Integers in text, and the six-byte reals.
-  "numtext real6"
+  # Integers in text, and the six-byte reals with their stored format.
+  "numtext real6 real6_format"
   # Reals in text.
   "realtext"
   # The start of a run, which owns the standard files.
