@@ -30,6 +30,9 @@ struct Real6 {
   std::uint64_t significand() const;
   // The 39 fraction bits f, as bytes 1 to 5 hold them.
   std::uint64_t fraction() const;
+  // The power of two of the significand's lowest bit, e - 168: a non-zero
+  // value is (-1)^s * significand() * 2^unitExponent().
+  constexpr int unitExponent() const { return bytes[0] - 168; }
   // The value with its sign bit cleared.
   constexpr Real6 magnitude() const {
     Real6 m = *this;

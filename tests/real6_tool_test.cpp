@@ -1,9 +1,5 @@
 // The real6 tool as its users run it: the built binary with arguments, and
 // with expressions on standard input.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -21,54 +17,22 @@
 #include "rtl/realtext.h"
 #include "rtl/rterror.h"
 #include "rtl/textfile.h"
+#include "tool_run.h"
 
 namespace {
 
 using testing_support::caseName;
 using testing_support::programPath;
+using testing_support::runToolIn;
 using testing_support::Sandbox;
+using testing_support::ToolRun;
+using testing_support::ToolStreams;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string standardOutput;
-  std::string standardError;
-};
-
-// Runs a tool with the given arguments and standard input, in the work
-// directory `files` (for the files an expression names); standard input
-// and both outputs go through files of a sandbox of their own.
+// Runs a tool in the work directory `files` (for the files an expression
+// names).
 ToolRun runIn(const Sandbox& files, const std::string& program,
               const std::vector<std::string>& arguments, const std::string& input = "") {
-  Sandbox streams;
-  streams.write("stdin", input);
-  const std::string binary = programPath(program).string();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const std::string directory = files.directory().string();
-  const std::string in = streams.path("stdin").string();
-  const std::string out = streams.path("stdout").string();
-  const std::string err = streams.path("stderr").string();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int input_ = open(in.c_str(), O_RDONLY);
-    const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int error = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (input_ < 0 || output < 0 || error < 0 || chdir(directory.c_str()) != 0) _exit(127);
-    dup2(input_, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    dup2(error, STDERR_FILENO);
-    execv(binary.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ToolRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.standardOutput = streams.read("stdout").value_or("");
-  run.standardError = streams.read("stderr").value_or("");
-  return run;
+  return runToolIn(files, program, arguments, {input, "", ""});
 }
 
 ToolRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -96,6 +60,25 @@ std::vector<std::string> words(const std::string& line) {
   return result;
 }
 
+// A real as the tool writes it: x and the 12 digits of the stored bytes.
+std::string hexOf(const rtl::Real6& x) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  std::string text = "x";
+  for (const std::uint8_t byte : x.bytes) {
+    text += digits[byte >> 4];
+    text += digits[byte & 15];
+  }
+  return text;
+}
+
+rtl::Real6 realOfHex(const std::string& hex) {
+  rtl::Real6 x;
+  for (std::size_t i = 0; i < 6; ++i) {
+    x.bytes[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(1 + 2 * i, 2), nullptr, 16));
+  }
+  return x;
+}
+
 struct ExpressionCase {
   const char* name;
   std::string expression;
@@ -103,77 +86,78 @@ struct ExpressionCase {
 };
 
 const ExpressionCase expressionCases[] = {
-    {"CompareLess", "cmp 810000000080 000000000000", "less"},
-    {"CompareEqualZeros", "cmp 001234567800 000000000000", "equal"},
-    {"CompareGreater", "cmp 820000000000 810000000000", "greater"},
-    {"AddTenthAndFifth", "add 7DCDCCCCCC4C 7ECDCCCCCC4C", "7F9A99999919"},
-    {"LowerCaseOperands", "add 7dcdcccccc4c 7ecdcccccc4c", "7F9A99999919"},
-    {"AddOverflow", "add FFFFFFFFFF7F FFFFFFFFFF7F", "overflow"},
-    {"SubtractKeepsEightBits", "sub 840000000020 771CF0F96104", "8431F0DCFB1F"},
-    {"SubtractSelf", "sub 7DCDCCCCCC4C 7DCDCCCCCC4C", "000000000000"},
-    {"MultiplyShortWay", "mul 90000000FF1F 7DCDCCCCCC4C", "8C656666FE7F"},
-    {"MultiplyFullWay", "mul 81CDCCCCCC0C 81CDCCCCCC0C", "8115AE47E11A"},
-    {"MultiplyOverflow", "mul FFFFFFFFFF7F 820000000000", "overflow"},
-    {"MultiplyRoundsUpToTheSmallest", "mul 400100000000 41FEFFFFFF7F", "010000000000"},
-    {"DivideOneByThree", "div 810000000000 820000000040", "7FABAAAAAA2A"},
-    {"DivideByZero", "div 810000000000 000000000000", "zero-divisor"},
-    {"ZeroOverZero", "div 000000000000 000000000000", "zero-divisor"},
-    {"DivideOverflow", "div FFFFFFFFFF7F 800000000000", "overflow"},
-    {"TenTimesMinusTenth", "mul10 7DCDCCCCCCCC", "810000000000"},
-    {"TenTimesLargest", "mul10 FFFFFFFFFF7F", "overflow"},
-    {"ScaleByTenToThe38", "scale 810000000000 38", "FFB550997616"},
-    {"ScaleByTenToTheMinus38", "scale 810000000000 -38", "0254EDDCC759"},
-    {"ScaleOverflow", "scale 820000000000 38", "failed"},
-    {"ScaleCountOutOfRange", "scale 810000000000 39", "failed"},
-    {"ScaleCountBeyondSixteenBits", "scale 000000000000 100000", "failed"},
-    {"IntegerHundredThousand", "int 100000", "910000005043"},
-    {"IntegerSmallest", "int -2147483648", "A00000000080"},
-    {"IntegerWithPlus", "int +1", "810000000000"},
-    {"TruncateMinusTwoAndAHalf", "trunc 8200000000A0", "-2"},
-    {"RoundMinusTwoAndAHalf", "round 8200000000A0", "-3"},
-    {"TruncateTwoPower31", "trunc A00000000000", "out-of-range"},
-    {"RoundJustBelowTwoPower31", "round 9F00FFFFFF7F", "out-of-range"},
-    {"TruncateJustBelowTwoPower31", "trunc 9F00FFFFFF7F", "2147483647"},
-    {"ShowTenth", "show 7DCDCCCCCC4C",
-     "7DCDCCCCCC4C sign + exponent 7D (2^-4) fraction 4CCCCCCCCD value "
+    {"CompareLess", "cmp x810000000080 x000000000000", "less"},
+    {"CompareEqualZeros", "cmp x001234567800 x000000000000", "equal"},
+    {"CompareGreater", "cmp x820000000000 x810000000000", "greater"},
+    {"AddTenthAndFifth", "add x7DCDCCCCCC4C x7ECDCCCCCC4C", "x7F9A99999919"},
+    {"LowerCaseOperands", "add x7dcdcccccc4c x7ecdcccccc4c", "x7F9A99999919"},
+    {"UpperCaseMark", "add X7DCDCCCCCC4C 0.2", "x7F9A99999919"},
+    {"AddOverflow", "add xFFFFFFFFFF7F xFFFFFFFFFF7F", "overflow"},
+    {"SubtractKeepsEightBits", "sub x840000000020 x771CF0F96104", "x8431F0DCFB1F"},
+    {"SubtractSelf", "sub x7DCDCCCCCC4C x7DCDCCCCCC4C", "x000000000000"},
+    {"MultiplyShortWay", "mul x90000000FF1F x7DCDCCCCCC4C", "x8C656666FE7F"},
+    {"MultiplyFullWay", "mul x81CDCCCCCC0C x81CDCCCCCC0C", "x8115AE47E11A"},
+    {"MultiplyOverflow", "mul xFFFFFFFFFF7F x820000000000", "overflow"},
+    {"MultiplyRoundsUpToTheSmallest", "mul x400100000000 x41FEFFFFFF7F", "x010000000000"},
+    {"DivideOneByThree", "div x810000000000 x820000000040", "x7FABAAAAAA2A"},
+    {"DivideByZero", "div x810000000000 x000000000000", "zero-divisor"},
+    {"ZeroOverZero", "div x000000000000 x000000000000", "zero-divisor"},
+    {"DivideOverflow", "div xFFFFFFFFFF7F x800000000000", "overflow"},
+    {"TenTimesMinusTenth", "mul10 x7DCDCCCCCCCC", "x810000000000"},
+    {"TenTimesLargest", "mul10 xFFFFFFFFFF7F", "overflow"},
+    {"ScaleByTenToThe38", "scale x810000000000 38", "xFFB550997616"},
+    {"ScaleByTenToTheMinus38", "scale x810000000000 -38", "x0254EDDCC759"},
+    {"ScaleOverflow", "scale x820000000000 38", "failed"},
+    {"ScaleCountOutOfRange", "scale x810000000000 39", "failed"},
+    {"ScaleCountBeyondSixteenBits", "scale x000000000000 100000", "failed"},
+    {"IntegerHundredThousand", "int 100000", "x910000005043"},
+    {"IntegerSmallest", "int -2147483648", "xA00000000080"},
+    {"IntegerWithPlus", "int +1", "x810000000000"},
+    {"TruncateMinusTwoAndAHalf", "trunc x8200000000A0", "-2"},
+    {"RoundMinusTwoAndAHalf", "round x8200000000A0", "-3"},
+    {"TruncateTwoPower31", "trunc xA00000000000", "out-of-range"},
+    {"RoundJustBelowTwoPower31", "round x9F00FFFFFF7F", "out-of-range"},
+    {"TruncateJustBelowTwoPower31", "trunc x9F00FFFFFF7F", "2147483647"},
+    {"ShowTenth", "show x7DCDCCCCCC4C",
+     "x7DCDCCCCCC4C sign + exponent 7D (2^-4) fraction 4CCCCCCCCD value "
      "0.1000000000000227373675443232059478759765625"},
-    {"ShowMinusTwoAndAHalf", "show 8200000000A0",
-     "8200000000A0 sign - exponent 82 (2^1) fraction 2000000000 value -2.5"},
-    {"ShowOddZero", "show 0012345678FF",
-     "0012345678FF sign - exponent 00 (zero) fraction 7F78563412 value 0"},
-    {"ShowLargest", "show FFFFFFFFFF7F",
-     "FFFFFFFFFF7F sign + exponent FF (2^126) fraction 7FFFFFFFFF value "
+    {"ShowMinusTwoAndAHalf", "show x8200000000A0",
+     "x8200000000A0 sign - exponent 82 (2^1) fraction 2000000000 value -2.5"},
+    {"ShowOddZero", "show x0012345678FF",
+     "x0012345678FF sign - exponent 00 (zero) fraction 7F78563412 value 0"},
+    {"ShowLargest", "show xFFFFFFFFFF7F",
+     "xFFFFFFFFFF7F sign + exponent FF (2^126) fraction 7FFFFFFFFF value "
      "170141183460314489226776631181521715200"},
-    {"ShowSmallest", "show 010000000000",
-     "010000000000 sign + exponent 01 (2^-128) fraction 0000000000 value "
+    {"ShowSmallest", "show x010000000000",
+     "x010000000000 sign + exponent 01 (2^-128) fraction 0000000000 value "
      "0.00000000000000000000000000000000000000293873587705571876992184134305561419454666389193021880377"
      "187926569604314863681793212890625"},
     // Reals in text: a token read from a file, the digits, the text and
     // the field of a real.
-    {"ReadExponent", "read 1e38", "FFB550997616"},
-    {"ReadThirtyEightZeros", "read 1" + std::string(38, '0'), "FFB650997616"},
-    {"ReadTwoScalings", "read 1e-38", "0253EDDCC759"},
-    {"ReadSmallNegative", "read -.5e-3", "768D976E1283"},
-    {"ReadMinusZero", "read -0", "000000000000"},
-    {"ReadFirst64BytesOnly", "read " + std::string(63, '0') + "7x", "830000000060"},
+    {"ReadExponent", "read 1e38", "xFFB550997616"},
+    {"ReadThirtyEightZeros", "read 1" + std::string(38, '0'), "xFFB650997616"},
+    {"ReadTwoScalings", "read 1e-38", "x0253EDDCC759"},
+    {"ReadSmallNegative", "read -.5e-3", "x768D976E1283"},
+    {"ReadMinusZero", "read -0", "x000000000000"},
+    {"ReadFirst64BytesOnly", "read " + std::string(63, '0') + "7x", "x830000000060"},
     {"ReadMalformed", "read 1.5x", "error 106"},
     {"ReadExponentAlone", "read E5", "error 106"},
     {"ReadBeyondLargest", "read 1.8e38", "error 106"},
-    {"DigitsOfEighth", "digits 7E0000000000", "125000000000 -1"},
-    {"DigitsOfZero", "digits 000000000000", "000000000000 0"},
-    {"DigitsCutNotRounded", "digits 9B00A4A2796B", "123456789124 8"},
-    {"DigitsIgnoreTheSign", "digits 82BE9F1A2FDD", "345599999999 0"},
-    {"DigitsOfSmallest", "digits 010000000000", "293873587705 -39"},
-    {"FormatRoundsHalfAway", "format 7E0000000000 2", "\"0.13\""},
-    {"FormatElevenDigits", "format 82BE9F1A2FDD -11", "\"-3.4560000000E+00\""},
-    {"FormatDecimalsLimited", "format 82BE9F1A2FDD 30", "\"-3.45600000000\""},
-    {"FormatLargest", "format FFFFFFFFFF7F 2", "\"17014118346" + std::string(28, '0') + ".00\""},
-    {"WriteInWidth", "write 82333333332B 8 2", "\"    2.67\""},
-    {"WriteNegativeInWidth", "write 82BE9F1A2FDD 8 1", "\"    -3.5\""},
-    {"WriteExponentFillsWidth", "write 87FED478E976 17 -1", "\" 1.2345600000E+02\""},
-    {"WriteExponentTwoDigitsAtLeast", "write 87FED478E976 0 -1", "\" 1.2E+02\""},
-    {"WriteZeroWithExponent", "write 000000000000 17 -1", "\" 0.0000000000E+00\""},
-    {"WriteMostNegativeWidth", "write 7E0000000000 -32768 2", "\"0.13\""},
+    {"DigitsOfEighth", "digits x7E0000000000", "125000000000 -1"},
+    {"DigitsOfZero", "digits x000000000000", "000000000000 0"},
+    {"DigitsCutNotRounded", "digits x9B00A4A2796B", "123456789124 8"},
+    {"DigitsIgnoreTheSign", "digits x82BE9F1A2FDD", "345599999999 0"},
+    {"DigitsOfSmallest", "digits x010000000000", "293873587705 -39"},
+    {"FormatRoundsHalfAway", "format x7E0000000000 2", "\"0.13\""},
+    {"FormatElevenDigits", "format x82BE9F1A2FDD -11", "\"-3.4560000000E+00\""},
+    {"FormatDecimalsLimited", "format x82BE9F1A2FDD 30", "\"-3.45600000000\""},
+    {"FormatLargest", "format xFFFFFFFFFF7F 2", "\"17014118346" + std::string(28, '0') + ".00\""},
+    {"WriteInWidth", "write x82333333332B 8 2", "\"    2.67\""},
+    {"WriteNegativeInWidth", "write x82BE9F1A2FDD 8 1", "\"    -3.5\""},
+    {"WriteExponentFillsWidth", "write x87FED478E976 17 -1", "\" 1.2345600000E+02\""},
+    {"WriteExponentTwoDigitsAtLeast", "write x87FED478E976 0 -1", "\" 1.2E+02\""},
+    {"WriteZeroWithExponent", "write x000000000000 17 -1", "\" 0.0000000000E+00\""},
+    {"WriteMostNegativeWidth", "write x7E0000000000 -32768 2", "\"0.13\""},
 };
 
 class ToolExpressions : public testing::TestWithParam<ExpressionCase> {};
@@ -203,10 +187,10 @@ struct MalformedCase {
 };
 
 const MalformedCase malformedCases[] = {
-    {"UnknownName", "pow 810000000000", "unknown expression 'pow'"},
-    {"NameCaseMatters", "ADD 810000000000 810000000000", "unknown expression 'ADD'"},
-    {"TooFewOperands", "add 810000000000", "2 operands expected: add X Y"},
-    {"TooManyOperands", "show 810000000000 810000000000", "1 operand expected: show X"},
+    {"UnknownName", "pow x810000000000", "unknown expression 'pow'"},
+    {"NameCaseMatters", "ADD x810000000000 x810000000000", "unknown expression 'ADD'"},
+    {"TooFewOperands", "add x810000000000", "2 operands expected: add X Y"},
+    {"TooManyOperands", "show x810000000000 x810000000000", "1 operand expected: show X"},
     {"TwelveBytesNeitherHexNorDecimal", "show 81000000000G", "'81000000000G' is not a real"},
     {"HexPrefix", "show 0x8100000000", "'0x8100000000' is not a real"},
     {"DecimalMalformed", "add 1.5x 1", "'1.5x' is not a real"},
@@ -220,15 +204,17 @@ const MalformedCase malformedCases[] = {
     {"IntegerTooLarge", "int 2147483648", "'2147483648' is not a decimal 32-bit integer"},
     {"IntegerNotDecimal", "int 12x", "'12x' is not a decimal 32-bit integer"},
     {"IntegerTwoSigns", "int +-1", "'+-1' is not a decimal 32-bit integer"},
-    {"CountNotDecimal", "scale 810000000000 1.5", "'1.5' is not a decimal 32-bit integer"},
+    {"CountNotDecimal", "scale x810000000000 1.5", "'1.5' is not a decimal 32-bit integer"},
     {"ReadWithoutToken", "read", "1 operand expected: read TOKEN"},
     {"ReadTwoTokens", "read 1 2", "1 operand expected: read TOKEN"},
     {"DigitsNotAReal", "digits 7E0G", "'7E0G' is not a real"},
-    {"FormatPrecisionBeyond16Bits", "format 7E0000000000 40000",
+    {"HelpOfAnUnknownName", "help pow", "unknown expression 'pow'"},
+    {"HelpOfTwoNames", "help add mul", "help takes one expression name at most"},
+    {"FormatPrecisionBeyond16Bits", "format x7E0000000000 40000",
      "'40000' is not a decimal 16-bit integer"},
-    {"WriteWidthBeyond16Bits", "write 7E0000000000 -32769 2",
+    {"WriteWidthBeyond16Bits", "write x7E0000000000 -32769 2",
      "'-32769' is not a decimal 16-bit integer"},
-    {"WriteWithoutDecimals", "write 7E0000000000 8", "3 operands expected: write X W D"},
+    {"WriteWithoutDecimals", "write x7E0000000000 8", "3 operands expected: write X W D"},
 };
 
 class ToolMalformed : public testing::TestWithParam<MalformedCase> {};
@@ -243,13 +229,13 @@ TEST_P(ToolMalformed, WithArgumentsEndsWithStatusTwoAndOneLine) {
 TEST_P(ToolMalformed, OnStandardInputGivesAnErrorLineAndGoesOn) {
   const MalformedCase& c = GetParam();
   const ToolRun run = runTool({}, std::string(c.expression) + "\nint 1\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1) << "a line failed";
   const std::string::size_type end = run.standardOutput.find('\n');
   ASSERT_NE(end, std::string::npos);
   const std::string first = run.standardOutput.substr(0, end);
   EXPECT_EQ(first.rfind("error: ", 0), 0u) << first;
   EXPECT_NE(first.find(c.message), std::string::npos) << first;
-  EXPECT_EQ(run.standardOutput.substr(end + 1), "810000000000\n");
+  EXPECT_EQ(run.standardOutput.substr(end + 1), "x810000000000\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Expressions, ToolMalformed, testing::ValuesIn(malformedCases),
@@ -302,18 +288,232 @@ TEST(Tool, NoExpressionInArgumentsIsMalformed) {
   EXPECT_EQ(run.standardError, "real6: no expression\n");
 }
 
+// The help tells the rule of the operands, with arguments and on
+// standard input alike.
+TEST(Tool, HelpStatesTheOperandRuleAndTheExitStatus) {
+  const std::string help = runTool({"--help"}).standardOutput;
+  for (const char* part : {"x7DCDCCCCCC4C  x and 12 hexadecimal digits",
+                           "any other word is a decimal number", "(123456789012 too)",
+                           "so a result is an operand of the same\nvalue",
+                           "1 when any line failed", "2 when standard\noutput could not be written"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+}
+
+// The command line: "--" ends the options, options stand alone, help of
+// one expression, and usage errors on standard error with status 2.
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string input;
+  int exitCode;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+const std::string realOperandHelp =
+    "a real: x and 12 hexadecimal digits (the stored bytes), or a decimal number\n";
+
+const CommandLineCase commandLineCases[] = {
+    {"DoubleDashEndsTheOptions", {"--", "add", "1", "2"}, "", 0, "x820000000040\n", ""},
+    {"DoubleDashThenOneArgument", {"--", "add 1 2"}, "", 0, "x820000000040\n", ""},
+    {"DoubleDashAloneReadsStandardInput", {"--"}, "int 1\n", 0, "x810000000000\n", ""},
+    {"OptionAfterDoubleDashIsAWord", {"--", "--help"}, "", 2, "",
+     "real6: unknown expression '--help' (real6 help lists them)\n"},
+    {"UnknownOption", {"-x", "add", "1", "2"}, "", 2, "",
+     "real6: unknown option '-x' (real6 help tells the usage)\n"},
+    {"OptionStandsAlone", {"--version", "add"}, "", 2, "",
+     "real6: '--version' stands alone (real6 help tells the usage)\n"},
+    {"NegativeOperandIsNoOption", {"int", "-5"}, "", 0, "x8300000000A0\n", ""},
+    {"HelpOfOneExpression", {"help", "add"}, "", 0,
+     "real6 add X Y\n  X + Y: a real, or overflow\n  X       " + realOperandHelp + "  Y       " +
+         realOperandHelp,
+     ""},
+    {"HelpOfOneExpressionInOneArgument", {"help scale"}, "", 0,
+     "real6 scale X N\n  X * 10^N: a real, or failed (N outside -38..38, or overflow)\n"
+     "  X       " + realOperandHelp + "  N       a decimal integer, -2147483648 to 2147483647\n",
+     ""},
+    {"HelpOfOneExpressionOnStandardInput", {}, "help write\n", 0,
+     "real6 write X W D\n  the bytes written for X, width W and D decimals, in double quotes\n"
+     "  X       " + realOperandHelp + "  W       a decimal integer, -32768 to 32767\n"
+     "  D       a decimal integer, -32768 to 32767\n",
+     ""},
+    {"HelpOfAnUnknownExpression", {"help", "pow"}, "", 2, "",
+     "real6: unknown expression 'pow' (real6 help lists them)\n"},
+    {"HelpOfTwoExpressions", {"help", "add", "mul"}, "", 2, "",
+     "real6: help takes one expression name at most\n"},
+    // Every line is answered; the status tells whether one failed.
+    {"EveryLineValid", {}, "int 1\nhelp\n\tadd 1 2\n", 0,
+     "x810000000000\nexpressions: cmp add sub mul div mul10 scale int trunc round show read "
+     "digits format write decode encode\nx820000000040\n",
+     ""},
+    {"OneLineFailedAmongValidOnes", {}, "int 1\npow 2\nint 2\n", 1,
+     "x810000000000\nerror: unknown expression 'pow' (real6 help lists them)\nx820000000000\n", ""},
+    {"ALineWithAFailedFile", {}, "decode absent.bin\nint 1\n", 1, "", ""},
+};
+
+class ToolCommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(ToolCommandLine, GivesItsOutputMessageAndStatus) {
+  const CommandLineCase& c = GetParam();
+  const ToolRun run = runTool(c.arguments, c.input);
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  if (c.standardOutput.empty() && c.exitCode == 1) {
+    EXPECT_EQ(run.standardOutput.rfind("error: cannot open 'absent.bin': ", 0), 0u)
+        << run.standardOutput;
+  } else {
+    EXPECT_EQ(run.standardOutput, c.standardOutput);
+  }
+  EXPECT_EQ(run.standardError, c.standardError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ToolCommandLine, testing::ValuesIn(commandLineCases),
+                         caseName<CommandLineCase>);
+
+// A word named in a message is cut to its first 64 bytes, and its bytes
+// that do not print are shown by their values, so that no message floods
+// or drives the terminal.
+TEST(Tool, MessagesQuoteWordsCutAndEscaped) {
+  const std::string rest =
+      " is not a real: x and 12 hexadecimal digits (the stored bytes, byte 0 first), or a "
+      "decimal number\n";
+  struct Case {
+    std::string word;
+    std::string quoted;
+  };
+  for (const Case& c : std::vector<Case>{
+           {std::string(20000, 'y'), "'" + std::string(64, 'y') + "'..."},
+           {std::string(64, 'y'), "'" + std::string(64, 'y') + "'"},
+           {"a\x01" "b\x1b[2J\x7f\xff", "'a\\x01b\\x1B[2J\\x7F\\xFF'"},
+           {std::string(70, '\x9b'), "'" + [] {
+              std::string escaped;
+              for (int i = 0; i < 64; ++i) escaped += "\\x9B";
+              return escaped;
+            }() + "'..."},
+       }) {
+    const ToolRun run = runTool({"show", c.word});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.standardError, "real6: " + c.quoted + rest);
+  }
+  // A line of a megabyte on standard input: one short line answers it.
+  const ToolRun line = runTool({}, "show " + std::string(1 << 20, 'y') + "\n");
+  EXPECT_EQ(line.standardOutput, "error: '" + std::string(64, 'y') + "'..." + rest);
+  const ToolRun unknown = runTool({std::string(100, 'q'), "1"});
+  EXPECT_EQ(unknown.standardError,
+            "real6: unknown expression '" + std::string(64, 'q') + "'... (real6 help lists them)\n");
+}
+
+// Every real in a result is spelt as an operand of the same value: the
+// results of every kind of expression that gives a real, fed back to
+// show (which prints the operand's bytes) and to cmp against the same
+// expression's decimal operands; and an integer result read as a real is
+// the real equal to it.
+TEST(Tool, EveryResultReadBackIsTheSameValue) {
+  std::vector<std::string> expressions = {
+      "add 0.1 0.2", "sub 0.1 0.1", "sub 0 1e-38", "mul -0.1 0.3", "div 1 3", "div -1 7",
+      "mul10 -0.1", "scale 1 -38", "scale 1.7 38", "int -2147483648", "int 0", "int 2147483647",
+      "read 1e-38", "read -.5e-3", "read 1.7014118346e38", "read 2.9e-39", "read -0",
+      "add x000000000080 x0012345678FF", "sub xFFFFFFFFFF7F x010000000000",
+      "mul x010000000000 x810000000000", "div x010000000000 x820000000000",
+      "trunc 2147483647.5", "round -2147483647.5", "trunc -0.9", "round 0.5", "round -2.5"};
+  std::mt19937_64 random(14);
+  const char* operations[] = {"add", "sub", "mul", "div"};
+  for (int i = 0; i < 400; ++i) {
+    rtl::Real6 x;
+    rtl::Real6 y;
+    const std::uint64_t bits = random();
+    for (std::size_t b = 0; b < 6; ++b) {
+      x.bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b));
+      y.bytes[b] = static_cast<std::uint8_t>(bits >> (8 * b + 16) ^ bits >> 40);
+    }
+    expressions.push_back(std::string(operations[i % 4]) + " " + hexOf(x) + " " + hexOf(y));
+  }
+  std::string input;
+  for (const std::string& e : expressions) input += e + "\n";
+  const ToolRun first = runTool({}, input);
+  ASSERT_EQ(first.exitCode, 0) << first.standardOutput;
+  std::istringstream lines(first.standardOutput);
+  std::vector<std::string> results;
+  std::string again;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "overflow" || line == "zero-divisor" || line == "out-of-range") continue;
+    results.push_back(line);
+    again += "show " + line + "\n";
+    if (line[0] != 'x') again += "int " + line + "\n";  // an integer
+  }
+  ASSERT_GT(results.size(), expressions.size() / 2);
+  const ToolRun second = runTool({}, again);
+  ASSERT_EQ(second.exitCode, 0) << second.standardOutput;
+  std::istringstream shown(second.standardOutput);
+  for (const std::string& result : results) {
+    std::string line;
+    ASSERT_TRUE(std::getline(shown, line));
+    if (result[0] == 'x') {
+      EXPECT_EQ(line.substr(0, result.size() + 1), result + " ") << line;
+      continue;
+    }
+    std::string real;
+    ASSERT_TRUE(std::getline(shown, real));
+    EXPECT_EQ(line.substr(0, 14), real + " ") << result << " read as a decimal";
+  }
+}
+
+// Twelve digits are a decimal number like any other: the same value as
+// the same digits with a point after them, which were always a decimal.
+TEST(Tool, TwelveDigitDecimalsAreDecimals) {
+  for (const auto& [twelve, pointed] : std::vector<std::pair<std::string, std::string>>{
+           {"add 100000000000 1", "add 100000000000. 1"},
+           {"format 549755813888 2", "format 549755813888. 2"},
+           {"sub 810000000000 1", "sub 810000000000. 1"},
+           {"show 000000000001", "show 000000000001."},
+           {"mul 999999999999 -1", "mul 999999999999. -1"},
+           {"trunc 123456789012", "trunc 123456789012."},
+       }) {
+    const ToolRun run = runTool({twelve});
+    EXPECT_EQ(run.exitCode, 0) << twelve << ": " << run.standardError;
+    EXPECT_EQ(run.standardOutput, runTool({pointed}).standardOutput) << twelve;
+  }
+  EXPECT_EQ(runTool({"format 549755813888 2"}).standardOutput, "\"549755813890.00\"\n");
+  EXPECT_EQ(runTool({"cmp 100000000000 1e11"}).standardOutput, "equal\n");
+}
+
+#if !defined(_WIN32)
+// Standard output that cannot be written, and standard input that cannot
+// be read: a message on standard error and status 2, in every mode.
+TEST(Tool, FailedStandardStreamsEndWithAMessageAndStatusTwo) {
+  const std::string full = "real6: cannot write standard output: No space left on device\n";
+  const Sandbox files;
+  struct Case {
+    std::vector<std::string> arguments;
+    ToolStreams streams;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"add", "1", "2"}, {"", "", "/dev/full"}, full},
+           {{"--help"}, {"", "", "/dev/full"}, full},
+           {{}, {"int 1\npow\n", "", "/dev/full"}, full},
+           {{}, {"", files.directory().string(), ""},
+            "real6: cannot read standard input: Is a directory\n"},
+       }) {
+    const ToolRun run = runToolIn(files, "real6", c.arguments, c.streams);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.standardError, c.message);
+  }
+}
+#endif
+
 TEST(Tool, StandardInputGivesOneLineForEachLine) {
   // Blanks and tabs between words, a carriage return before the line feed,
   // an empty line, and a last line without a line end.
   const ToolRun run = runTool({},
-                              "add 7DCDCCCCCC4C 7ECDCCCCCC4C\r\n"
+                              "add x7DCDCCCCCC4C x7ECDCCCCCC4C\r\n"
                               "\n"
-                              "  cmp\t810000000000   820000000000  \n"
+                              "  cmp\tx810000000000   x820000000000  \n"
                               "help\n"
-                              "trunc 8200000000A0");
-  EXPECT_EQ(run.exitCode, 0);
+                              "trunc x8200000000A0");
+  EXPECT_EQ(run.exitCode, 1) << "the empty line is no expression";
   EXPECT_EQ(run.standardOutput,
-            "7F9A99999919\n"
+            "x7F9A99999919\n"
             "error: no expression\n"
             "less\n"
             "expressions: cmp add sub mul div mul10 scale int trunc round show read digits format "
@@ -337,7 +537,7 @@ TEST(Tool, ManyExpressionsFromStandardInput) {
   std::string expected;
   const auto hex = [](const rtl::Real6& x) {
     constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
+    std::string text = "x";
     for (const std::uint8_t byte : x.bytes) {
       text += digits[byte >> 4];
       text += digits[byte & 15];
@@ -367,24 +567,6 @@ TEST(Tool, ManyExpressionsFromStandardInput) {
 // Decimal operands: read as a program reads them from its input.
 // ---------------------------------------------------------------------------
 
-std::string hexOf(const rtl::Real6& x) {
-  constexpr char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (const std::uint8_t byte : x.bytes) {
-    text += digits[byte >> 4];
-    text += digits[byte & 15];
-  }
-  return text;
-}
-
-rtl::Real6 realOfHex(const std::string& hex) {
-  rtl::Real6 x;
-  for (std::size_t i = 0; i < 6; ++i) {
-    x.bytes[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
-  }
-  return x;
-}
-
 // The six bytes a word gives as an operand: the start of what show prints.
 struct DecimalCase {
   const char* name;
@@ -393,33 +575,35 @@ struct DecimalCase {
 };
 
 const DecimalCase decimalCases[] = {
-    {"PointFirst", ".5", "800000000000"},
-    {"PointLast", "5.", "830000000020"},
-    {"PlusPoint", "+.5", "800000000000"},
-    {"SmallNegative", "-.5e-3", "768D976E1283"},
-    {"Exponent", "1e5", "910000005043"},
-    {"ExponentSignedWithZero", "1E+05", "910000005043"},
-    {"HexadecimalExponent", "1e$A", "A20000F90215"},
-    {"MinusZero", "-0.0", "000000000000"},
-    {"PointAlone", ".", "000000000000"},
-    {"Tenth", "0.1", "7DCDCCCCCC4C"},
-    {"TwoPointSixSevenFive", "2.675", "82333333332B"},
-    {"MinusThreePointFourFiveSix", "-3.456", "82BE9F1A2FDD"},
-    {"TenToThe38", "1e38", "FFB550997616"},
-    {"ThirtyEightZeros", "1" + std::string(38, '0'), "FFB650997616"},
-    {"TenToTheMinus38", "1e-38", "0253EDDCC759"},
-    {"NearLargest", "1.7014118346e38", "FFFEFFFFFF7F"},
-    {"NearSmallest", "3e-39", "01FF271EAB02"},
-    {"UnderflowIsZero", "1e-63", "000000000000"},
-    {"OnlyTheFirst64BytesCount", std::string(63, '0') + "7x", "830000000060"},
-    {"ElevenDigits", "81000000000", "A50050CFDF16"},
-    // Exactly 12 hexadecimal digits are always the bytes; a point or a sign
-    // makes the same digits a decimal.
-    {"TwelveDecimalDigitsAreHex", "123456789012", "123456789012"},
-    {"TwelveDigitsWithPoint", "123456789012.", "A5A0D0C8F465"},
-    {"TwelveDigitsWithSign", "+123456789012", "A5A0D0C8F465"},
-    {"ExponentLetterInTwelveHexDigits", "1000000000E1", "1000000000E1"},
-    {"SignMakesItDecimal", "+1000000000E1", "A20000F90215"},
+    {"PointFirst", ".5", "x800000000000"},
+    {"PointLast", "5.", "x830000000020"},
+    {"PlusPoint", "+.5", "x800000000000"},
+    {"SmallNegative", "-.5e-3", "x768D976E1283"},
+    {"Exponent", "1e5", "x910000005043"},
+    {"ExponentSignedWithZero", "1E+05", "x910000005043"},
+    {"HexadecimalExponent", "1e$A", "xA20000F90215"},
+    {"MinusZero", "-0.0", "x000000000000"},
+    {"PointAlone", ".", "x000000000000"},
+    {"Tenth", "0.1", "x7DCDCCCCCC4C"},
+    {"TwoPointSixSevenFive", "2.675", "x82333333332B"},
+    {"MinusThreePointFourFiveSix", "-3.456", "x82BE9F1A2FDD"},
+    {"TenToThe38", "1e38", "xFFB550997616"},
+    {"ThirtyEightZeros", "1" + std::string(38, '0'), "xFFB650997616"},
+    {"TenToTheMinus38", "1e-38", "x0253EDDCC759"},
+    {"NearLargest", "1.7014118346e38", "xFFFEFFFFFF7F"},
+    {"NearSmallest", "3e-39", "x01FF271EAB02"},
+    {"UnderflowIsZero", "1e-63", "x000000000000"},
+    {"OnlyTheFirst64BytesCount", std::string(63, '0') + "7x", "x830000000060"},
+    {"ElevenDigits", "81000000000", "xA50050CFDF16"},
+    // Twelve digits without the mark are a decimal like any other, whatever
+    // the digits: with a point, a sign or an exponent letter or without.
+    {"TwelveDecimalDigits", "123456789012", "xA5A0D0C8F465"},
+    {"TwelveDigitsWithPoint", "123456789012.", "xA5A0D0C8F465"},
+    {"TwelveDigitsWithSign", "+123456789012", "xA5A0D0C8F465"},
+    {"TwelveDigitsOneHundredBillion", "100000000000", "xA50040B7433A"},
+    {"TwelveDigitsTwoToThe39", "549755813888", "xA80000000000"},
+    {"TwelveCharactersWithExponent", "1000000000E1", "xA20000F90215"},
+    {"SignedWithExponent", "+1000000000E1", "xA20000F90215"},
 };
 
 class ToolDecimals : public testing::TestWithParam<DecimalCase> {};
@@ -428,26 +612,27 @@ TEST_P(ToolDecimals, GiveTheBytesTheReaderGives) {
   const DecimalCase& c = GetParam();
   const ToolRun run = runTool({"show", c.word});
   EXPECT_EQ(run.exitCode, 0) << run.standardError;
-  EXPECT_EQ(run.standardOutput.substr(0, 13), std::string(c.bytes) + " ");
+  EXPECT_EQ(run.standardOutput.substr(0, 14), std::string(c.bytes) + " ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolDecimals, testing::ValuesIn(decimalCases),
                          caseName<DecimalCase>);
 
 TEST(ToolDecimals, AddTenthAndFifthIsThreeTenths) {
-  EXPECT_EQ(runTool({"add", "0.1", "0.2"}).standardOutput, "7F9A99999919\n");
-  EXPECT_EQ(runTool({"cmp 0.3 7F9A99999919"}).standardOutput, "equal\n");
+  EXPECT_EQ(runTool({"add", "0.1", "0.2"}).standardOutput, "x7F9A99999919\n");
+  EXPECT_EQ(runTool({"cmp 0.3 x7F9A99999919"}).standardOutput, "equal\n");
   EXPECT_EQ(runTool({"format", "-3.456", "2"}).standardOutput, "\"-3.46\"\n");
 }
 
-// Every byte in every one of the twelve places of a word: a hexadecimal
-// digit (either case) keeps the word twelve hex digits, any other byte
-// makes it a decimal, which the library's parser reads ("+10000000000",
-// ".10000000000", "81000000000.") or refuses ("8100000000x0"), and a
-// control byte always ends it. The digits are taken eight bytes at a time,
-// so every place and every byte matters.
-TEST(ToolDecimals, EveryByteInEveryPlaceOfTwelve) {
-  const std::string base = "810000000000";
+// Every byte in every one of the thirteen places of a word of the stored
+// bytes: the mark in either case and hexadecimal digits in either case keep
+// it the stored bytes; any other byte makes it a decimal, which the
+// library's parser reads ("+10000000000" for the mark, "10000000000." and
+// ".10000000000" for a digit) or refuses, and a control byte always ends
+// it. The digits are taken eight bytes at a time, so every place and
+// every byte matters.
+TEST(ToolDecimals, EveryByteInEveryPlaceOfTheStoredBytes) {
+  const std::string base = "x810000000000";
   std::string expressions;
   std::vector<std::string> expected;
   for (std::size_t place = 0; place < base.size(); ++place) {
@@ -458,10 +643,13 @@ TEST(ToolDecimals, EveryByteInEveryPlaceOfTwelve) {
       word[place] = static_cast<char>(byte);
       expressions += "show " + word + "\n";
       const char c = static_cast<char>(byte);
-      const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-      if (hexDigit) {
+      const bool kept = place == 0 ? c == 'x' || c == 'X'
+                                   : (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
+                                         (c >= 'a' && c <= 'f');
+      if (kept) {
         std::string upper = word;
         for (char& u : upper) u = static_cast<char>(std::toupper(static_cast<unsigned char>(u)));
+        upper[0] = 'x';
         expected.push_back(upper);
       } else {
         const rtl::ParsedReal parsed =
@@ -473,15 +661,18 @@ TEST(ToolDecimals, EveryByteInEveryPlaceOfTwelve) {
   }
   const ToolRun run = runTool({}, expressions);
   std::istringstream lines(run.standardOutput);
+  std::size_t decimals = 0;
   for (const std::string& result : expected) {
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
     if (result == "error") {
       EXPECT_EQ(line.rfind("error: '", 0), 0u) << line;
     } else {
-      EXPECT_EQ(line.substr(0, 13), result + " ") << line;
+      EXPECT_EQ(line.substr(0, 14), result + " ") << line;
+      if (result.substr(1) != base.substr(1)) ++decimals;
     }
   }
+  EXPECT_GT(decimals, 0u) << "some words are decimals";
 }
 
 // Binds the file variable to a file name of at most 79 bytes.
@@ -517,10 +708,9 @@ TEST(ToolDecimals, AgreeWithTheLibrarysReaderOnRandomTokens) {
       for (int i = count(3); i > 0; --i) token += pick("0123456789");
     }
     if (count(20) == 0) token.insert(static_cast<std::size_t>(count(static_cast<int>(token.size()))), 1, pick("x.,+e"));
-    // A word of 12 hexadecimal digits is no decimal operand.
-    if (token.empty() || (token.size() == 12 && token.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)) {
-      continue;
-    }
+    // Twelve digits are a decimal too: many of them.
+    if (count(8) == 0) token = std::to_string(random() % 900000000000 + 100000000000);
+    if (token.empty()) continue;
     tokens.push_back(token);
   }
 
@@ -555,10 +745,11 @@ TEST(ToolDecimals, AgreeWithTheLibrarysReaderOnRandomTokens) {
     ASSERT_TRUE(std::getline(lines, line)) << "no line for " << tokens[i];
     if (expected[i] == "error") {
       ++refused;
-      EXPECT_EQ(line, "error: '" + tokens[i] + "' is not a real: 12 hexadecimal digits, byte 0 first, "
-                      "or a decimal number");
+      EXPECT_EQ(line, "error: '" + tokens[i] +
+                          "' is not a real: x and 12 hexadecimal digits (the stored bytes, byte 0 "
+                          "first), or a decimal number");
     } else {
-      EXPECT_EQ(line.substr(0, 12), expected[i]) << tokens[i];
+      EXPECT_EQ(line.substr(0, 13), expected[i]) << tokens[i];
     }
   }
   // Both outcomes are well represented.
@@ -588,9 +779,9 @@ std::string decodedLine(const rtl::Real6& x) {
 // both signs, and many random ones.
 std::vector<rtl::Real6> sampleRecords() {
   std::vector<rtl::Real6> values;
-  for (const char* hex : {"000000000000", "0012345678FF", "810000000000", "810000000080",
-                          "7DCDCCCCCC4C", "FFFFFFFFFF7F", "FFFFFFFFFFFF", "010000000000",
-                          "010000000080", "82333333332B"}) {
+  for (const char* hex : {"x000000000000", "x0012345678FF", "x810000000000", "x810000000080",
+                          "x7DCDCCCCCC4C", "xFFFFFFFFFF7F", "xFFFFFFFFFFFF", "x010000000000",
+                          "x010000000080", "x82333333332B"}) {
     values.push_back(realOfHex(hex));
   }
   std::mt19937_64 random(6);
@@ -613,8 +804,8 @@ TEST(ToolRecords, DecodeGivesALineForEachRecord) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.standardOutput == expected) << run.standardOutput.substr(0, 200);
   EXPECT_EQ(run.standardError, "");
-  EXPECT_EQ(runIn(files, "real6", {"decode reals.bin"}).standardOutput.substr(0, 31),
-            "000000000000  0.0000000000E+00\n");
+  EXPECT_EQ(runIn(files, "real6", {"decode reals.bin"}).standardOutput.substr(0, 32),
+            "x000000000000  0.0000000000E+00\n");
 }
 
 TEST(ToolRecords, EncodeOfTheDecodedDigitsGivesBackEveryRecord) {
@@ -624,15 +815,17 @@ TEST(ToolRecords, EncodeOfTheDecodedDigitsGivesBackEveryRecord) {
   files.write("reals.bin", bytes);
   const ToolRun decoded = runIn(files, "real6", {"decode", "reals.bin"});
   ASSERT_EQ(decoded.exitCode, 0);
-  // The first column, in lower case for half of the lines, blanks around.
+  // The first column, in lower case for half of the lines and with the
+  // mark in upper case for a quarter, blanks around.
   std::istringstream lines(decoded.standardOutput);
   std::string text;
   int number = 0;
   for (std::string line; std::getline(lines, line); ++number) {
-    std::string hex = line.substr(0, 12);
+    std::string hex = line.substr(0, 13);
     if (number % 2 == 1) {
       for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    if (number % 4 == 3) hex[0] = 'X';
     text += (number % 3 == 0 ? " \t" : "") + hex + (number % 5 == 0 ? "  \r\n" : "\n");
   }
   files.write("reals.txt", text);
@@ -644,13 +837,13 @@ TEST(ToolRecords, EncodeOfTheDecodedDigitsGivesBackEveryRecord) {
 
 TEST(ToolRecords, EncodeReadsDecimalsAsTheReaderDoes) {
   const Sandbox files;
-  files.write("reals.txt", "0.1\r\n-2.5\n  1e38\t\n2.675\n123456789012.\n.5");
+  files.write("reals.txt", "0.1\r\n-2.5\n  1e38\t\n2.675\n123456789012.\n.5\n123456789012");
   const ToolRun run = runIn(files, "real6", {"encode reals.txt reals.bin"});
   EXPECT_EQ(run.exitCode, 0) << run.standardError;
-  EXPECT_EQ(run.standardOutput, "6 records\n");
+  EXPECT_EQ(run.standardOutput, "7 records\n");
   std::vector<rtl::Real6> expected;
-  for (const char* hex : {"7DCDCCCCCC4C", "8200000000A0", "FFB550997616", "82333333332B",
-                          "A5A0D0C8F465", "800000000000"}) {
+  for (const char* hex : {"x7DCDCCCCCC4C", "x8200000000A0", "xFFB550997616", "x82333333332B",
+                          "xA5A0D0C8F465", "x800000000000", "xA5A0D0C8F465"}) {
     expected.push_back(realOfHex(hex));
   }
   EXPECT_TRUE(files.read("reals.bin") == recordsOf(expected));
@@ -673,7 +866,7 @@ TEST(ToolRecords, NamesWithBlanksAsArgumentsOfTheirOwn) {
   const ToolRun run = runIn(files, "real6", {"encode", "my reals.txt", "my reals.bin"});
   EXPECT_EQ(run.exitCode, 0) << run.standardError;
   EXPECT_EQ(runIn(files, "real6", {"decode", "my reals.bin"}).standardOutput,
-            "810000000000  1.0000000000E+00\n");
+            "x810000000000  1.0000000000E+00\n");
 }
 
 // A text with a bad line: encode names the line, exits with 2 and leaves
@@ -681,7 +874,7 @@ TEST(ToolRecords, NamesWithBlanksAsArgumentsOfTheirOwn) {
 // count lines of 0.1 (more than one block of the reader), then the line.
 std::string manyLinesThen(int count, const std::string& line) {
   std::string text;
-  for (int i = 0; i < count; ++i) text += "7DCDCCCCCC4C\n";
+  for (int i = 0; i < count; ++i) text += "x7DCDCCCCCC4C\n";
   return text + line + "\n";
 }
 
@@ -696,7 +889,9 @@ const BadTextCase badTextCases[] = {
     {"TwoReals", "1 2\n", "'reals.txt' line 1: one real a line, not 2 words"},
     {"EmptyLine", "1\n\n3\n", "'reals.txt' line 2: no real"},
     {"BlankLine", "1\r\n \t\r\n", "'reals.txt' line 2: no real"},
-    {"ElevenHexDigits", "7DCDCCCCCC4\n", "line 1: '7DCDCCCCCC4' is not a real"},
+    {"ElevenHexDigits", "x7DCDCCCCCC4\n", "line 1: 'x7DCDCCCCCC4' is not a real"},
+    {"TwelveHexDigitsWithoutTheMark", "x7DCDCCCCCC4C\n7DCDCCCCCC4C\n",
+     "line 2: '7DCDCCCCCC4C' is not a real"},
     {"BeyondLargest", "1\n1.8e38\n", "line 2: '1.8e38' is not a real"},
     {"LastLineWithoutLineEnd", "1\n2\nx", "'reals.txt' line 3: 'x' is not a real"},
     {"BadLineAfterManyBlocks", manyLinesThen(10000, "bad"), "'reals.txt' line 10001: 'bad' is not"},
@@ -785,16 +980,16 @@ TEST(ToolRecords, FilesThatCannotBeUsedAreNamed) {
 
 TEST(ToolRecords, OnStandardInputAFailureIsALineAndTheRunGoesOn) {
   const Sandbox files;
-  files.write("two.bin", recordsOf({realOfHex("810000000000"), realOfHex("8200000000A0")}));
+  files.write("two.bin", recordsOf({realOfHex("x810000000000"), realOfHex("x8200000000A0")}));
   files.write("bad.txt", "1\nx\n");
   const ToolRun run = runIn(files, "real6", {}, "decode two.bin\nencode bad.txt out.bin\nint 1\n");
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1) << "a line failed";
   EXPECT_EQ(run.standardOutput,
-            "810000000000  1.0000000000E+00\n"
-            "8200000000A0 -2.5000000000E+00\n"
-            "error: 'bad.txt' line 2: 'x' is not a real: 12 hexadecimal digits, byte 0 first, or "
-            "a decimal number\n"
-            "810000000000\n");
+            "x810000000000  1.0000000000E+00\n"
+            "x8200000000A0 -2.5000000000E+00\n"
+            "error: 'bad.txt' line 2: 'x' is not a real: x and 12 hexadecimal digits (the stored "
+            "bytes, byte 0 first), or a decimal number\n"
+            "x810000000000\n");
   EXPECT_FALSE(files.exists("out.bin"));
 }
 

@@ -1,7 +1,8 @@
 // The floor of the real6 tool: what its line loop costs without the
 // evaluation. Reads lines from standard input in 64 KiB blocks, splits each
-// into words at blanks and tabs, reads every word after the first as 12
-// hexadecimal digits and writes the first of them back, through a 64 KiB
+// into words at blanks and tabs, reads every word after the first as the
+// stored bytes (x and 12 hexadecimal digits) and writes the first of them
+// back in the same spelling, through a 64 KiB
 // output block. Raw system calls, no allocation, no library.
 #include <unistd.h>
 
@@ -46,9 +47,10 @@ struct HexValues {
 };
 constexpr HexValues hex;
 
-// The six bytes of a word of 12 hexadecimal digits; false for any other.
+// The six bytes of a word of x and 12 hexadecimal digits; false for any other.
 bool parseHex(const char* word, std::size_t length, std::uint8_t* bytes) {
-  if (length != 12) return false;
+  if (length != 13 || (word[0] != 'x' && word[0] != 'X')) return false;
+  ++word;
   unsigned invalid = 0;
   for (std::size_t i = 0; i < 6; ++i) {
     const unsigned high = hex.of[static_cast<std::uint8_t>(word[2 * i])];
@@ -74,9 +76,10 @@ void answer(const char* text, std::size_t length) {
       ++count;
     }
   }
-  if (outputUsed + 13 > blockSize && !writeOut()) return;
+  if (outputUsed + 14 > blockSize && !writeOut()) return;
   constexpr char digits[] = "0123456789ABCDEF";
   if (count > 0) {
+    output[outputUsed++] = 'x';
     for (const std::uint8_t byte : operands[0]) {
       output[outputUsed++] = digits[byte >> 4];
       output[outputUsed++] = digits[byte & 15];

@@ -19,9 +19,21 @@ void Output::append(std::string_view text) {
 }
 
 void Output::quoted(std::string_view text) {
+  constexpr char digits[] = "0123456789ABCDEF";
   put('\'');
-  append(text);
+  for (const char c : text.substr(0, quotedLimit)) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= ' ' && byte < 0x7F) {
+      put(c);
+      continue;
+    }
+    put('\\');
+    put('x');
+    put(digits[byte >> 4]);
+    put(digits[byte & 15]);
+  }
   put('\'');
+  if (text.size() > quotedLimit) append("...");
 }
 
 void Output::decimal(std::int64_t value) {
@@ -38,6 +50,7 @@ bool Output::flush() {
     if (written < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
+      error_ = errno;
       break;
     }
     at += written;

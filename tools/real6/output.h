@@ -24,14 +24,19 @@ class Output {
     block_[used_++] = c;
   }
   void append(std::string_view text);
-  // The text between single quotes, as messages show the words they name.
+  // A word as messages show it: between single quotes, its first
+  // quotedLimit bytes with "..." behind the quote when it is longer, every
+  // byte outside the printable ASCII range as \xHH.
   void quoted(std::string_view text);
+  static constexpr std::size_t quotedLimit = 64;
   void decimal(std::int64_t value);
-  // The 12 upper-case hexadecimal digits of a real, byte 0 first.
+  // A real as the tool writes it: the mark x and the 12 upper-case
+  // hexadecimal digits of its stored bytes, byte 0 first.
   void hex(const rtl::Real6& x) {
-    constexpr std::size_t length = 2 * sizeof x.bytes;
+    constexpr std::size_t length = 1 + 2 * sizeof x.bytes;
     if (capacity - used_ < length) flush();
-    char* const at = block_ + used_;
+    block_[used_] = 'x';
+    char* const at = block_ + used_ + 1;
     if constexpr (std::endian::native == std::endian::little) {
       // Bytes 0 to 3 give digits 0 to 7, bytes 2 to 5 digits 4 to 11.
       std::uint32_t low;
@@ -52,9 +57,11 @@ class Output {
     used_ += length;
   }
 
-  // Writes out what the block holds; false once any write has failed (the
-  // bytes of a failed write are dropped, later ones are still tried).
+  // Writes out what the block holds; false once any write has failed. The
+  // first failure ends the output: its bytes and all later ones are dropped.
   bool flush();
+  // The host's error number of the failed write, 0 while none failed.
+  int error() const { return error_; }
 
  private:
   // The eight upper-case hexadecimal digits of four bytes, the high digit
@@ -76,6 +83,7 @@ class Output {
 
   int descriptor_;
   bool failed_ = false;
+  int error_ = 0;
   std::size_t used_ = 0;
   char block_[capacity];
 };

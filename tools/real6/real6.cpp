@@ -1,23 +1,36 @@
 // real6: what the six-byte real arithmetic makes of given operands.
 //
-//   real6 EXPRESSION...   evaluates one expression and prints its result;
-//                         a malformed expression gives a message on standard
-//                         error and exit status 2. Several arguments are a
-//                         word each; a single one is split at blanks and tabs
+//   real6 [--] EXPRESSION...  evaluates one expression and prints its result;
+//                         an expression that is not valid or fails gives a
+//                         message on standard error and exit status 2.
+//                         Several arguments are a word each; a single one is
+//                         split at blanks and tabs. "--" ends the options
 //   real6                 reads one expression a line from standard input and
-//                         prints the result of each; a malformed one gives
-//                         "error: " and the message as its line
-//   real6 help            lists the expressions (on standard input, their
-//                         names in one line); so do --help and -h
+//                         answers every line: its result, or "error: " and the
+//                         message; exit status 1 when any line failed
+//   real6 help [EXPRESSION]  the help, or that of one expression (on standard
+//                         input, "help" alone gives the names in one line);
+//                         --help and -h are the whole help too
 //   real6 --version       prints the version
+// A failed write of standard output, or read of standard input, gives a
+// message on standard error and exit status 2.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "batchsix_version.h"
 #include "expressions.h"
+#include "help.h"
 #include "lines.h"
 #include "output.h"
+#include "words.h"
 
 namespace {
 
@@ -25,30 +38,51 @@ using real6tool::Output;
 using real6tool::Reply;
 using real6tool::Words;
 
-constexpr int malformedStatus = 2;
-constexpr int outputFailedStatus = 1;
+constexpr int invalidStatus = 2;      // with arguments: not valid, or failed; a usage error
+constexpr int failedLinesStatus = 1;  // on standard input: a line was answered with "error: "
+constexpr int hostFailedStatus = 2;   // standard output not written, standard input not read
 
-int evaluateArguments(int argc, char** argv) {
-  Output results(STDOUT_FILENO);
-  Output messages(STDERR_FILENO);
-  Words words;
-  if (argc == 2) {
-    words.split(argv[1]);
-  } else {
-    for (int i = 1; i < argc; ++i) words.add(argv[i]);
+void hostFailure(Output& messages, std::string_view what, int error) {
+  messages.append("real6: cannot ");
+  messages.append(what);
+  messages.append(": ");
+  messages.append(std::strerror(error));
+  messages.put('\n');
+}
+
+// Writes out the results and the messages; the status of the run.
+int finish(Output& results, Output& messages, int status) {
+  if (!results.flush()) {
+    hostFailure(messages, "write standard output", results.error());
+    status = hostFailedStatus;
   }
-  int status = 0;
-  if (words.count() == 1 && (words[0] == "help" || words[0] == "--help" || words[0] == "-h")) {
-    real6tool::helpText(results);
-  } else if (words.count() == 1 && words[0] == "--version") {
-    results.append("real6 " BATCHSIX_VERSION "\n");
-  } else {
-    Reply reply{results, messages, "real6: "};
-    if (!real6tool::evaluate(words, reply)) status = malformedStatus;
-  }
-  const bool written = results.flush();
   messages.flush();
-  return written ? status : outputFailedStatus;
+  return status;
+}
+
+// help, help EXPRESSION: the whole help, or the names in one line on
+// standard input; the help of the expression.
+bool help(const Words& words, Reply& reply, bool whole) {
+  if (words.count() == 1) {
+    whole ? real6tool::helpText(reply.results) : real6tool::expressionNames(reply.results);
+    return true;
+  }
+  if (words.count() > 2) {
+    reply.message().append("help takes one expression name at most\n");
+    return false;
+  }
+  const real6tool::Expression* expression = real6tool::findExpression(words[1]);
+  if (expression == nullptr) {
+    real6tool::unknownExpression(words[1], reply);
+    return false;
+  }
+  real6tool::expressionHelp(*expression, reply.results);
+  return true;
+}
+
+bool answer(const Words& words, Reply& reply, bool wholeHelp) {
+  if (words.count() > 0 && words[0] == "help") return help(words, reply, wholeHelp);
+  return real6tool::evaluate(words, reply);
 }
 
 // The result lines of each line of input. The results of every block read
@@ -56,23 +90,72 @@ int evaluateArguments(int argc, char** argv) {
 // terminal and in large blocks from a file.
 int evaluateLines() {
   Output results(STDOUT_FILENO);
+  Output messages(STDERR_FILENO);
   Reply reply{results, results, "error: "};
   real6tool::LineReader lines(STDIN_FILENO, &results);
   Words words;
+  int status = 0;
   for (std::string_view line; lines.next(line);) {
     words.clear();
     words.split(line);
-    if (words.count() == 1 && words[0] == "help") {
-      real6tool::expressionNames(results);
+    if (!answer(words, reply, false)) status = failedLinesStatus;
+  }
+  if (lines.failed()) {
+    const int error = errno;
+    results.flush();
+    hostFailure(messages, "read standard input", error);
+    status = hostFailedStatus;
+  }
+  return finish(results, messages, status);
+}
+
+int evaluateArguments(int argc, char** argv) {
+  Output results(STDOUT_FILENO);
+  Output messages(STDERR_FILENO);
+  Reply reply{results, messages, "real6: "};
+  int first = 1;
+  // The options stand before the expression, which never begins with "-".
+  const std::string_view option = argv[first];
+  if (option.size() > 1 && option[0] == '-') {
+    if (option == "--") {
+      if (++first == argc) return evaluateLines();
+    } else if (option != "--help" && option != "-h" && option != "--version") {
+      Output& out = reply.message();
+      out.append("unknown option ");
+      out.quoted(option);
+      out.append(" (real6 help tells the usage)\n");
+      return finish(results, messages, invalidStatus);
+    } else if (argc > 2) {
+      Output& out = reply.message();
+      out.quoted(option);
+      out.append(" stands alone (real6 help tells the usage)\n");
+      return finish(results, messages, invalidStatus);
     } else {
-      real6tool::evaluate(words, reply);
+      if (option == "--version") {
+        results.append("real6 " BATCHSIX_VERSION "\n");
+      } else {
+        real6tool::helpText(results);
+      }
+      return finish(results, messages, 0);
     }
   }
-  return results.flush() ? 0 : outputFailedStatus;
+  Words words;
+  if (argc - first == 1) {
+    words.split(argv[first]);
+  } else {
+    for (int i = first; i < argc; ++i) words.add(argv[i]);
+  }
+  return finish(results, messages, answer(words, reply, true) ? 0 : invalidStatus);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // The bytes as they are: no line ends translated, as on every host.
+  _setmode(STDIN_FILENO, _O_BINARY);
+  _setmode(STDOUT_FILENO, _O_BINARY);
+  _setmode(STDERR_FILENO, _O_BINARY);
+#endif
   return argc > 1 ? evaluateArguments(argc, argv) : evaluateLines();
 }

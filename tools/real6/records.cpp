@@ -11,7 +11,9 @@
 
 #include "file_writer.h"
 #include "lines.h"
+#include "operands.h"
 #include "rtl/realtext.h"
+#include "words.h"
 
 namespace real6tool {
 namespace {
@@ -75,8 +77,7 @@ bool hostFailure(Reply& reply, std::string_view what, std::string_view name, int
 
 bool notAFileName(Reply& reply, std::string_view name) {
   Output& out = reply.message();
-  out.quoted(name.substr(0, 64));
-  if (name.size() > 64) out.append("...");
+  out.quoted(name);
   out.append(" cannot be a file name (too long, or a byte 0 in it)");
   return false;
 }
@@ -211,9 +212,8 @@ bool encodeRecords(std::span<const Operand> operands, Reply& reply) {
         out.append(" words");
       } else {
         out.append(": ");
-        out.quoted(words[0].substr(0, 64));
-        out.append(words[0].size() > 64 ? "..." : "");
-        out.append(" is not a real: 12 hexadecimal digits, byte 0 first, or a decimal number");
+        out.quoted(words[0]);
+        out.append(notAReal);
       }
       return false;
     }

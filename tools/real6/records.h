@@ -8,7 +8,7 @@
 
 namespace real6tool {
 
-// decode FILE: one line for each record, its 12 hexadecimal digits, a
+// decode FILE: one line for each record, the real as the tool writes it, a
 // blank, and the value as writeReal writes it in width 17 with exponent
 // notation (a blank or "-", 11 significant digits, the exponent). A file
 // whose size is not a whole number of records is refused, naming the
@@ -16,7 +16,7 @@ namespace real6tool {
 bool decodeRecords(std::span<const Operand> operands, Reply& reply);
 
 // encode TEXT BINARY: one real a line of TEXT, written as an operand is
-// (12 hexadecimal digits or a decimal number), blanks and tabs around it
+// (the stored bytes or a decimal number, operands.h), blanks and tabs around it
 // allowed; the records go to a new file beside BINARY, which replaces
 // BINARY only once every line has been read and written, so a bad line
 // leaves BINARY as it was. The result line is the count of records.
