@@ -667,9 +667,13 @@ TEST_P(ToolBreak, InTheMiddleOfAWriteLeavesTheOldFile) {
   EXPECT_NE(partial, "") << "no new file beside reals.bin";
   EXPECT_EQ(partial.size(), std::string(".real6-XXXXXX").size()) << partial;
   kill(started.pid(), c.signal);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ::close(text[1]);
+  if (c.ignoreHangup) {
+    // Given time to act on the signal, were it not ignored; then the end of the text.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(text[1]);
+  }
   const Finished run = started.finish();
+  if (!c.ignoreHangup) ::close(text[1]);
 
   Folder expected = before;
   if (c.ignoreHangup) {
