@@ -781,6 +781,8 @@ const CommandCase commandCases[] = {
      "sortdepth: the second of three operands is starts or ends, not 'sideways'\n", nullptr, {}, 0},
     {"TooManyOperands", {"3", "ends", "a.txt", "b.txt"}, 2, "sortdepth: too many operands from 'b.txt'\n",
      nullptr, {}, 0},
+    {"FileNameEscapedInTheMessage", {"3", "no\x1b[2Jfolder/my.txt"}, 2,
+     "sortdepth: cannot write 'no\\x1B[2Jfolder/my.txt': No such file or directory\n", nullptr, {}, 0},
     {"WordEscapedInTheMessage", {"3\x1b[2J"}, 2, "sortdepth: DEPTH is a whole number from 0 to 9999, not "
      "'3\\x1B[2J'\n", nullptr, {}, 0},
 };
@@ -799,8 +801,11 @@ TEST_P(SortdepthCommand, WritesTheFileOrSaysWhatIsWrong) {
   } else {
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(run.standardError.rfind(c.message, 0), 0u) << run.standardError;
-    EXPECT_NE(run.standardError.find("usage: sortdepth [--] DEPTH [starts|ends] [FILE]"),
-              std::string::npos);
+    // A usage error shows the usage; a file that cannot be written does not.
+    const bool usageError = std::string_view(c.message).find(": cannot write ") == std::string::npos;
+    EXPECT_EQ(run.standardError.find("usage: sortdepth [--] DEPTH [starts|ends] [FILE]") !=
+                  std::string::npos,
+              usageError);
     EXPECT_TRUE(fs::is_empty(files.directory()));
   }
 }

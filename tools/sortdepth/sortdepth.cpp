@@ -29,20 +29,28 @@ constexpr int failedStatus = 2;
 constexpr const char* usageLine =
     "usage: sortdepth [--] DEPTH [starts|ends] [FILE]   (DEPTH 0 to %d)\n";
 
+// A word between single quotes on standard error, as messages show the
+// words they name: at most `most` bytes of it ("..." after the quote when
+// it is longer), and every byte that does not print, the quote and the
+// backslash as \xHH.
+void quoted(std::string_view word, std::size_t most) {
+  std::fputc('\'', stderr);
+  for (std::size_t i = 0; i < word.size() && i < most; ++i) {
+    const auto byte = static_cast<unsigned char>(word[i]);
+    if (byte < ' ' || byte >= 0x7F || byte == '\\' || byte == '\'') {
+      std::fprintf(stderr, "\\x%02X", byte);
+    } else {
+      std::fputc(byte, stderr);
+    }
+  }
+  std::fputs(word.size() > most ? "'..." : "'", stderr);
+}
+
 int usage(const char* problem, std::string_view word) {
   std::fprintf(stderr, "sortdepth: %s", problem);
   if (!word.empty()) {
-    // At most 64 bytes of the word, with bytes that do not print escaped.
-    std::fputs(" '", stderr);
-    for (std::size_t i = 0; i < word.size() && i < 64; ++i) {
-      const auto byte = static_cast<unsigned char>(word[i]);
-      if (byte < ' ' || byte >= 0x7F || byte == '\\' || byte == '\'') {
-        std::fprintf(stderr, "\\x%02X", byte);
-      } else {
-        std::fputc(byte, stderr);
-      }
-    }
-    std::fputs(word.size() > 64 ? "'..." : "'", stderr);
+    std::fputc(' ', stderr);
+    quoted(word, 64);
   }
   std::fputc('\n', stderr);
   std::fprintf(stderr, usageLine, sortdepth::maxDepth);
@@ -119,7 +127,10 @@ int main(int argc, char** argv) {
     toolfiles::Failure failure;
     if (!file.open(name, failure) || !file.write(text.data(), text.size(), failure) ||
         !file.commit(failure)) {
-      std::fprintf(stderr, "sortdepth: cannot %s '%s': %s\n", failure.step, name, failure.reason);
+      // The whole name (a file name is at most a few thousand bytes).
+      std::fprintf(stderr, "sortdepth: cannot %s ", failure.step);
+      quoted(name, std::string_view(name).size());
+      std::fprintf(stderr, ": %s\n", failure.reason);
       return failedStatus;
     }
   } catch (const std::exception& failure) {
