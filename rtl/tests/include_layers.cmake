@@ -13,8 +13,8 @@ set(floors
   "platform platform/posix platform/win32 shorttext significand_product"
   # The error state: locations, IoResult, RunError and the report.
   "rterror"
-  # The simulated stack and its check.
-  "stack"
+  # The simulated stack and its check; the integer division of a program.
+  "stack division"
   # Text files.
   "textfile"
   # Integers in text, and the six-byte reals with their stored format.

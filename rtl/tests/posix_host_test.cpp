@@ -188,7 +188,20 @@ __attribute__((noinline, no_sanitize("undefined"))) int divide(int dividend, int
   return dividend / divisor;
 }
 
+// The processors whose division instruction faults on a zero divisor; the
+// others give a value and go on, and a program divides through rtl::divide,
+// which ends the run with 200 at its call on every processor.
+#if defined(__i386__) || defined(__x86_64__) || defined(__s390x__)
+constexpr bool processorFaultsOnDivision = true;
+#else
+constexpr bool processorFaultsOnDivision = false;
+#endif
+
 TEST(HostSignals, DivisionFaultEndsWith200AtTheInstruction) {
+  if (!processorFaultsOnDivision) {
+    GTEST_SKIP() << "this processor's division by zero gives a value, not a fault; "
+                    "rtl::divide ends the run with 200 instead (IntegerDivisionFault)";
+  }
   const auto halted = runToHalt([] {
     rtl::startRuntime();
     volatile int seven = 7;

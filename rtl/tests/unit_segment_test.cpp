@@ -9,6 +9,7 @@
 #include <string>
 
 #include "halt_capture.h"
+#include "rtl/division.h"
 #include "rtl/real6.h"
 #include "rtl/stack.h"
 
@@ -17,6 +18,7 @@ namespace {
 using CallerCase = rtl_testing::HaltingCall;
 
 const rtl::Real6 largest{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}};
+volatile std::int16_t zero = 0;
 
 // Each call stands on the line recorded beside it.
 const CallerCase callerCases[] = {
@@ -24,6 +26,7 @@ const CallerCase callerCases[] = {
     {"CheckIo", [] { rtl::IoResult = 3; rtl::checkIo(); }, 3, __LINE__},
     {"CheckStack", [] { rtl::checkStack(65535); }, 202, __LINE__},
     {"CheckedArithmetic", [] { rtl::checked::addReal(largest, largest); }, 205, __LINE__},
+    {"IntegerDivision", [] { rtl::divide(std::int16_t{1}, zero); }, 200, __LINE__},
 };
 
 class UnitSegment : public testing::TestWithParam<CallerCase> {};
