@@ -1,8 +1,8 @@
 // The files the tools write, as a user meets them: real6 encode's BINARY
 // and sortdepth's FILE named as a new file, a plain file, a private or a
-// read-only one, a link, a folder, a FIFO and the host's devices; written
-// under a file-size limit, by a user without privileges, and broken off by
-// a signal in the middle of a write. Every case compares the whole folder
+// read-only one, a link, a folder, a FIFO, a terminal and the host's
+// devices; written under a file-size limit, on a full disk, by a user
+// without privileges, and broken off by a signal in the middle of a write. Every case compares the whole folder
 // before and after the run: the kinds, modes, owners and bytes of every
 // entry, and that no file of the tool's own is left behind.
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ struct RunSetup {
   std::string standardOutput;               // a path, or a file of the run's own
   bool ignoreHangup = false;                // SIGHUP ignored, as under nohup
   std::string fifo;                         // a FIFO whose bytes the run collects
+  int terminal = -1;                        // or the master side of a terminal, to read likewise
 };
 
 struct Finished {
@@ -57,7 +59,7 @@ struct Finished {
   bool noUnprivilegedUser = false;
   std::string standardOutput;
   std::string standardError;
-  std::string fifoBytes;
+  std::string fifoBytes;  // what came through the FIFO or the terminal
 };
 
 constexpr int noUnprivilegedUserStatus = 125;
@@ -90,6 +92,9 @@ class Started {
       // Open before the tool, so that its open for writing never waits.
       reader_ = ::open(setup.fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
       if (reader_ < 0) throw std::runtime_error("cannot open the FIFO");
+      ownsReader_ = true;
+    } else if (setup.terminal >= 0) {
+      reader_ = setup.terminal;
     }
     child_ = fork();
     if (child_ == 0) {
@@ -117,7 +122,7 @@ class Started {
     }
   }
   ~Started() {
-    if (reader_ >= 0) ::close(reader_);
+    if (ownsReader_) ::close(reader_);
   }
   Started(const Started&) = delete;
   Started& operator=(const Started&) = delete;
@@ -156,6 +161,7 @@ class Started {
   Sandbox streams_;
   pid_t child_ = -1;
   int reader_ = -1;
+  bool ownsReader_ = false;
 };
 
 Finished runIn(const Sandbox& files, const std::string& program,
@@ -240,6 +246,37 @@ std::pair<mode_t, dev_t> deviceIdentity(const char* path) {
 // Every kind of target, for both tools, as each user.
 // ---------------------------------------------------------------------------
 
+// A pseudo-terminal, both sides open, the tool's side raw (so that the
+// bytes come through as they were written), the other side read without
+// waiting.
+struct Terminal {
+  Terminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char path[128];
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+        ptsname_r(master, path, sizeof path) != 0) {
+      return;
+    }
+    name = path;
+    own = ::open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    if (own < 0 || tcgetattr(own, &raw) != 0) return;
+    cfmakeraw(&raw);
+    tcsetattr(own, TCSANOW, &raw);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  }
+  ~Terminal() {
+    if (own >= 0) ::close(own);
+    if (master >= 0) ::close(master);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  int master = -1;
+  int own = -1;
+  std::string name;
+};
+
 enum class Tool { encode, sortdepth };
 
 enum class Target {
@@ -257,6 +294,7 @@ enum class Target {
   linkToFolder,  // a link to a folder
   folder,
   fifo,
+  terminal,      // a pseudo-terminal's own side, made raw
   devNull,
   devFull,
   longName,      // an existing file whose name has 255 bytes
@@ -377,6 +415,7 @@ std::string makeTarget(const Sandbox& files, Target target) {
       return "out.bin";
     case Target::devNull:
     case Target::devFull:
+    case Target::terminal:
       return "";
   }
   return "";
@@ -423,6 +462,7 @@ std::vector<TargetCase> targetCases() {
       {"LinkToFolder", Target::linkToFolder, 2, isFolder, 2, isFolder},
       {"Folder", Target::folder, 2, isFolder, 2, isFolder},
       {"Fifo", Target::fifo, 0, "", 0, ""},
+      {"Terminal", Target::terminal, 0, "", 0, ""},
       {"NullDevice", Target::devNull, 0, "", 0, ""},
       {"FullDevice", Target::devFull, 2, full, 2, full},
       {"NameOf255Bytes", Target::longName, 0, "", 0, ""},
@@ -471,9 +511,18 @@ TEST_P(ToolTarget, KeepsEveryFileAsTheUserExpects) {
   }
   const Sandbox files;
   if (c.tool == Tool::encode) files.write("reals.txt", realsText);
-  const std::string name = targetName(c.target);
+  std::optional<Terminal> terminal;
+  if (c.target == Target::terminal) terminal.emplace();
+  const std::string name = terminal ? terminal->name : targetName(c.target);
   const std::string data = makeTarget(files, c.target);
   if (asOtherUser && c.target != Target::othersFile) giveToUnprivilegedUser(files);
+  if (terminal) {
+    ASSERT_GE(terminal->own, 0) << "no pseudo-terminal";
+    if (asOtherUser) {
+      ASSERT_EQ(chown(name.c_str(), unprivilegedUser, unprivilegedUser), 0);
+    }
+  }
+  const auto terminalBefore = deviceIdentity(name.c_str());
   const Folder before = snapshot(files);
   const auto nullBefore = deviceIdentity("/dev/null");
   const auto fullBefore = deviceIdentity("/dev/full");
@@ -483,6 +532,7 @@ TEST_P(ToolTarget, KeepsEveryFileAsTheUserExpects) {
   setup.fileSizeLimit = c.fileSizeLimit;
   setup.umask = c.umask;
   if (c.target == Target::fifo) setup.fifo = files.path(name).string();
+  if (terminal) setup.terminal = terminal->master;
   const Finished run = runIn(files, c.tool == Tool::encode ? "real6" : "sortdepth",
                              toolArguments(c.tool, name), setup);
   if (run.noUnprivilegedUser) GTEST_SKIP() << "no process may switch to the unprivileged user";
@@ -502,7 +552,7 @@ TEST_P(ToolTarget, KeepsEveryFileAsTheUserExpects) {
   // Everything as it was, but the bytes of the file written.
   Folder expected = before;
   const std::string bytes = newBytes(c.tool);
-  if (written && c.target == Target::fifo) {
+  if (written && (c.target == Target::fifo || c.target == Target::terminal)) {
     EXPECT_TRUE(run.fifoBytes == bytes) << run.fifoBytes.size() << " bytes through the FIFO";
   } else if (written && !data.empty()) {
     const auto existing = before.find(data);
@@ -515,6 +565,9 @@ TEST_P(ToolTarget, KeepsEveryFileAsTheUserExpects) {
     }
   }
   expectFolder(expected, snapshot(files));
+  if (terminal) {
+    EXPECT_EQ(deviceIdentity(name.c_str()), terminalBefore);
+  }
   EXPECT_EQ(deviceIdentity("/dev/null"), nullBefore);
   EXPECT_EQ(deviceIdentity("/dev/full"), fullBefore);
 }
