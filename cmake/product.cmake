@@ -20,7 +20,6 @@ include(CMakePackageConfigHelpers)
 
 # The tools are linked the same way as the programs, statically in a
 # release build, so that the programs' package needs no shared library.
-# (The Windows build has no real6 tool yet.)
 foreach(tool IN ITEMS real6 sortdepth)
   if(TARGET ${tool})
     if(BATCHSIX_STATIC_PROGRAMS)

@@ -960,16 +960,25 @@ TEST(ToolRecords, FilesThatCannotBeUsedAreNamed) {
     const char* message;
   };
   for (const Case& c : std::vector<Case>{
-           {{"decode", "absent.bin"}, "real6: cannot open 'absent.bin': "},
-           {{"decode", "."}, "real6: cannot read '.': "},
-           {{"encode", "absent.txt", "reals.bin"}, "real6: cannot open 'absent.txt': "},
+           {{"decode", "absent.bin"}, "real6: cannot open 'absent.bin': No such file or directory\n"},
+           {{"encode", "absent.txt", "reals.bin"},
+            "real6: cannot open 'absent.txt': No such file or directory\n"},
+  // The reasons in each host's own words.
+#if defined(_WIN32)
+           {{"decode", "."}, "real6: cannot open '.': Permission denied\n"},
+           {{"encode", "reals.txt", "absent/reals.bin"},
+            "real6: cannot write 'absent/reals.bin': Path not found\n"},
+           {{"encode", "reals.txt", "."}, "real6: cannot write '.': Access denied\n"},
+#else
+           {{"decode", "."}, "real6: cannot read '.': Is a directory\n"},
            {{"encode", "reals.txt", "absent/reals.bin"},
             "real6: cannot write 'absent/reals.bin': No such file or directory\n"},
            {{"encode", "reals.txt", "."}, "real6: cannot write '.': Is a directory\n"},
+#endif
        }) {
     const ToolRun run = runIn(files, "real6", c.arguments);
     EXPECT_EQ(run.exitCode, 2) << c.message;
-    EXPECT_EQ(run.standardError.rfind(c.message, 0), 0u) << run.standardError;
+    EXPECT_EQ(run.standardError, c.message);
   }
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(files.directory())) {

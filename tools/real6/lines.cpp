@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "descriptors.h"
 #include "output.h"
 
 namespace real6tool {
@@ -11,7 +12,7 @@ namespace real6tool {
 bool LineReader::refill() {
   if (answers_ != nullptr) answers_->flush();
   for (;;) {
-    const ssize_t count = ::read(descriptor_, block_, capacity);
+    const long count = readSome(descriptor_, block_, capacity);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) failed_ = true;
     if (count <= 0) return false;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "descriptors.h"
+
 namespace real6tool {
 
 void Output::append(std::string_view text) {
@@ -46,7 +48,7 @@ bool Output::flush() {
   const char* at = block_;
   std::size_t left = used_;
   while (left > 0 && !failed_) {
-    const ssize_t written = ::write(descriptor_, at, left);
+    const long written = writeSome(descriptor_, at, left);
     if (written < 0) {
       if (errno == EINTR) continue;
       failed_ = true;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "descriptors.h"
 #include "file_writer.h"
 #include "lines.h"
 #include "operands.h"
@@ -19,6 +20,14 @@ namespace real6tool {
 namespace {
 
 using rtl::Real6;
+
+// How a file named for reading is opened: its bytes as they are, and not
+// handed on to another program.
+#if defined(_WIN32)
+constexpr int readingFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int readingFlags = O_RDONLY | O_CLOEXEC;
+#endif
 
 constexpr std::size_t recordSize = sizeof(Real6::bytes);
 
@@ -110,7 +119,7 @@ bool writeFailure(Reply& reply, std::string_view name, const toolfiles::Failure&
 // The file an operand names for reading: "-" is standard input, except on
 // standard input itself, where the expressions come from.
 int openForReading(Reply& reply, std::string_view name, const Path& path) {
-  if (name != "-") return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (name != "-") return ::open(path.c_str(), readingFlags);
   if (&reply.messages == &reply.results) {
     errno = EBUSY;
     return -1;
@@ -159,7 +168,7 @@ bool decodeRecords(std::span<const Operand> operands, Reply& reply) {
   std::size_t held = 0;
   std::uint64_t total = 0;
   for (;;) {
-    const ssize_t count = ::read(file.get(), block + held, sizeof block - held);
+    const long count = readSome(file.get(), block + held, sizeof block - held);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return hostFailure(reply, "read", name, errno);
     if (count == 0) break;
