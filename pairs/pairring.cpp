@@ -47,9 +47,9 @@ int main() {
     if (cut == 0) cut = rtl::findText(twoT, line);
     if (cut != 0) {
       // Begin right after the first character of the like pair.
-      rtl::Text255 rotated =
-          rtl::copyText(line, static_cast<std::int16_t>(cut + 1),
-                        static_cast<std::int16_t>(length - cut));
+      const auto start = static_cast<std::int16_t>(cut + 1);
+      const auto size = static_cast<std::int16_t>(length - cut);
+      rtl::Text255 rotated = rtl::copyText(line, start, size);
       rtl::concatText(rotated, rtl::copyText(line, 1, cut));
       rtl::storeText(line, rotated);
     } else {

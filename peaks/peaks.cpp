@@ -8,13 +8,13 @@
 
 namespace peaks {
 
-// Every value 0 at the start of the run but entry 0 of both arrays, which
-// holds the start marker from the start on.
+// Every value 0 at the start of the run but entry 0 of both arrays: the start marker.
+// clang-format off
 RunData run{
     .n = 0, .starts = {{startMarker}}, .ends = {{startMarker}},
     .peak = 0, .open = 0, .i = 0, .j = 0,
 };
-
+// clang-format on
 
 namespace {
 

@@ -517,7 +517,9 @@ TEST(ScaleByPowerOfTen, NearestValuesOfTheThreeOddPowers) {
 
 using HaltCase = rtl_testing::HaltingCall;
 
-// Each call stands on the line recorded beside it.
+// Each call stands on the line recorded beside it, which the formatter
+// must leave as it is.
+// clang-format off
 const HaltCase haltCases[] = {
     {"AddOverflow", [] { rtl::checked::addReal(largest, largest); }, 205, __LINE__},
     {"SubtractOverflow", [] { rtl::checked::subtractReal(negated(largest), largest); }, 205, __LINE__},
@@ -528,6 +530,7 @@ const HaltCase haltCases[] = {
     {"TruncateOutOfRange", [] { rtl::checked::truncateReal(real("A0 00 00 00 00 80")); }, 207, __LINE__},
     {"RoundOutOfRange", [] { rtl::checked::roundReal(justBelowTwoPower31); }, 207, __LINE__},
 };
+// clang-format on
 
 class CheckedForms : public testing::TestWithParam<HaltCase> {};
 

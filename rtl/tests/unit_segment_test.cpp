@@ -20,7 +20,9 @@ using CallerCase = rtl_testing::HaltingCall;
 const rtl::Real6 largest{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}};
 volatile std::int16_t zero = 0;
 
-// Each call stands on the line recorded beside it.
+// Each call stands on the line recorded beside it, which the formatter
+// must leave as it is.
+// clang-format off
 const CallerCase callerCases[] = {
     {"RunError", [] { rtl::RunError(106); }, 106, __LINE__},
     {"CheckIo", [] { rtl::IoResult = 3; rtl::checkIo(); }, 3, __LINE__},
@@ -28,6 +30,7 @@ const CallerCase callerCases[] = {
     {"CheckedArithmetic", [] { rtl::checked::addReal(largest, largest); }, 205, __LINE__},
     {"IntegerDivision", [] { rtl::divide(std::int16_t{1}, zero); }, 200, __LINE__},
 };
+// clang-format on
 
 class UnitSegment : public testing::TestWithParam<CallerCase> {};
 
