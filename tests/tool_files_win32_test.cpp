@@ -1,7 +1,8 @@
 // The file writer of the tools on Windows, in this process: a new file, a
 // file replaced with its attributes kept, the read-only attribute and a
 // folder refused, the null device written directly, and a write dropped or
-// broken off by Ctrl+C, which leave the old file and nothing beside it.
+// broken off by Ctrl+C, which leave the old file and nothing beside it;
+// then the same through sortdepth.exe, as a user runs it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,9 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "adversary.h"
 #include "file_writer.h"
 #include "file_writer_win32.h"
 #include "program_run.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -140,5 +143,69 @@ TEST_P(ToolFileWriter, KeepsTheOldFileUntilTheNewOneIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolFileWriter, testing::ValuesIn(writerCases),
                          caseName<WriterCase>);
+
+// sortdepth.exe writing each kind of target: the status, the message, the
+// bytes and attributes of the target, and nothing else in the folder.
+struct ProgramCase {
+  const char* name;
+  Target target;
+  int exitCode;
+};
+
+const ProgramCase programCases[] = {
+    {"NewFile", Target::absent, 0},
+    {"FileReplaced", Target::plain, 0},
+    {"HiddenFileStaysHidden", Target::hidden, 0},
+    {"ReadOnlyRefused", Target::readOnly, 2},
+    {"FolderRefused", Target::folder, 2},
+    {"NullDeviceWrittenDirectly", Target::nullDevice, 0},
+};
+
+class SortdepthFiles : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(SortdepthFiles, KeepOrReplaceTheTargetWhole) {
+  const ProgramCase& c = GetParam();
+  const Sandbox files;
+  const fs::path path = files.path("out.txt");
+  if (c.target == Target::folder) {
+    fs::create_directory(path);
+  } else if (c.target != Target::absent && c.target != Target::nullDevice) {
+    files.write("out.txt", oldBytes);
+    if (c.target == Target::hidden) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    if (c.target == Target::readOnly) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  const std::set<std::string> namesBefore = namesIn(files);
+  const DWORD attributesBefore = attributesOf(path);
+  const std::string name = c.target == Target::nullDevice ? "NUL" : "out.txt";
+
+  const testing_support::ToolRun run = testing_support::runToolIn(files, "sortdepth", {"6", name});
+  EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError;
+  const bool written = c.exitCode == 0 && c.target != Target::nullDevice;
+  std::set<std::string> namesAfter = namesBefore;
+  if (written) namesAfter.insert("out.txt");
+  EXPECT_EQ(namesIn(files), namesAfter);
+  if (c.exitCode == 0) {
+    // Standard output in text mode, as on Windows: lines end in CR LF.
+    EXPECT_EQ(run.standardOutput, name + ": 7 intervals; the start times sort 6 levels deep\r\n");
+    EXPECT_EQ(run.standardError, "");
+  } else {
+    EXPECT_EQ(run.standardError.rfind("sortdepth: cannot write 'out.txt': ", 0), 0u)
+        << run.standardError;
+  }
+  if (written) {
+    EXPECT_EQ(files.read("out.txt"),
+              std::optional<std::string>(sortdepth::killerInput(6, sortdepth::Driven::starts)));
+  }
+  if (c.target == Target::plain || c.target == Target::hidden || c.target == Target::readOnly) {
+    EXPECT_EQ(attributesOf(path), attributesBefore);
+  }
+  if (c.target == Target::readOnly) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(files.read("out.txt"), std::optional<std::string>(oldBytes));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SortdepthFiles, testing::ValuesIn(programCases),
+                         caseName<ProgramCase>);
 
 }  // namespace
