@@ -326,7 +326,7 @@ RealText formatReal(const Real6& x, std::int16_t p) {
 }
 
 void writeReal(TextFile& file, const Real6& x, std::int16_t width, std::int16_t decimals) {
-  // The width is read as by every writer (see writeString in textfile.cpp):
+  // The width is read as by every writer (see writeField in textfile.cpp):
   // exactly, never wrapped to 16 bits. A negative count of decimals asks
   // for exponent notation filling the width, with two significant digits
   // at the least.
@@ -334,9 +334,7 @@ void writeReal(TextFile& file, const Real6& x, std::int16_t width, std::int16_t 
   if (decimals < 0) p = std::min(6 - int{width}, -2);
   const RealText text = formatReal(x, static_cast<std::int16_t>(p));
 
-  if (!beginWrite(file)) return;
-  for (int blanks = width - int{text.length()}; blanks > 0; --blanks) putChar(file, ' ');
-  for (std::uint8_t i = 1; i <= text.length(); ++i) putChar(file, text[i]);
+  detail::writeField(file, text.characters(), text.length(), width);
 }
 
 }  // namespace rtl

@@ -182,25 +182,19 @@ void detail::skipLine(TextFile& file) {
 }
 
 // Field widths, one reading for every writer (writeString, writeChar and
-// writeInteger here, writeReal in realtext.cpp): the width is the signed
-// 16-bit number it is, and everything computed from it is computed
-// exactly, never wrapped to 16 bits. A text of length L in a field of width
-// W gets W - L blanks in front when W > L and none otherwise, so a width of
-// L or less, 0 and every negative width included, writes the text alone;
-// writeReal's digits parameter 6 - W is exact in the same way.
-void detail::writeString(TextFile& file, TextView text, std::int16_t width) {
+// writeInteger here, writeReal in realtext.cpp), all of which write their
+// field here: the width is the signed 16-bit number it is, and everything
+// computed from it is computed exactly, never wrapped to 16 bits. A text of
+// length L in a field of width W gets W - L blanks in front when W > L and
+// none otherwise, so a width of L or less, 0 and every negative width
+// included, writes the text alone; writeReal's digits parameter 6 - W is
+// exact in the same way.
+void detail::writeField(TextFile& file, const std::uint8_t* characters, std::uint8_t length,
+                        std::int16_t width) {
   if (!beginWrite(file)) return;
   WriteCursor output(file);
-  putBlanks(output, width - text.length());
-  putCharacters(output, text.characters(), text.length());
-  output.finish();
-}
-
-void detail::writeChar(TextFile& file, std::uint8_t character, std::int16_t width) {
-  if (!beginWrite(file)) return;
-  WriteCursor output(file);
-  putBlanks(output, width - 1);
-  output.put(character);
+  putBlanks(output, width - length);
+  putCharacters(output, characters, length);
   output.finish();
 }
 
@@ -216,11 +210,8 @@ IntegerText formatInteger(std::int32_t value) {
 
 void writeInteger(TextFile& file, std::int32_t value, std::int16_t width) {
   const IntegerText text = formatInteger(value);
-  if (!beginWrite(file)) return;
-  WriteCursor output(file);
-  putBlanks(output, width - text.length);
-  putCharacters(output, reinterpret_cast<const std::uint8_t*>(text.characters), text.length);
-  output.finish();
+  detail::writeField(file, reinterpret_cast<const std::uint8_t*>(text.characters), text.length,
+                     width);
 }
 
 }  // namespace rtl

@@ -135,10 +135,14 @@ bool refuseWrite();
 PeekedChar peekAfterRefill(TextFile& file);
 void writeBufferOut(TextFile& file);
 
-// The general forms of the statements that are inline below.
+// The general form of skipLine, which is inline below.
 void skipLine(TextFile& file);
-void writeString(TextFile& file, TextView text, std::int16_t width);
-void writeChar(TextFile& file, std::uint8_t character, std::int16_t width);
+
+// The padded field of every writer: the characters right-aligned in the
+// width (see the field widths in textfile.cpp), when IoResult is 0 and the
+// file is open for writing.
+void writeField(TextFile& file, const std::uint8_t* characters, std::uint8_t length,
+                std::int16_t width);
 
 // The common write, inline, for a write that puts no blanks: when IoResult
 // is 0, the file is open for writing and all of the characters fit in the
@@ -216,13 +220,13 @@ inline bool detail::putWithinBuffer(TextFile& file, const std::uint8_t* characte
 
 inline void writeString(TextFile& file, TextView text, std::int16_t width) {
   if (width > text.length() || !detail::putWithinBuffer(file, text.characters(), text.length())) {
-    detail::writeString(file, text, width);
+    detail::writeField(file, text.characters(), text.length(), width);
   }
 }
 
 inline void writeChar(TextFile& file, std::uint8_t character, std::int16_t width) {
   if (width > 1 || !detail::putWithinBuffer(file, &character, 1)) {
-    detail::writeChar(file, character, width);
+    detail::writeField(file, &character, 1, width);
   }
 }
 
