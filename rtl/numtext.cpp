@@ -38,109 +38,48 @@ ParsedInteger parseInteger(const std::uint8_t* characters, std::size_t count) {
   std::size_t at = 0;
   const bool minus = takeSign(characters, count, at);
   if (at == count) return failure;
-  std::uint32_t value = 0;
+  // The value is held in 64 bits, where one more digit cannot wrap; once it
+  // passes the limit the number fails.
+  std::uint64_t value = 0;
   if (characters[at] == '$') {
     ++at;
     if (at == count) return failure;
     for (; at < count; ++at) {
       const std::uint8_t c = characters[at];
-      std::uint32_t digit = 0;
-      if (c >= '0' && c <= '9') {
-        digit = c - std::uint32_t{'0'};
-      } else if ((c | 0x20u) >= 'a' && (c | 0x20u) <= 'f') {
-        digit = (c | 0x20u) - 'a' + 10u;
-      } else {
-        break;
-      }
-      if (value > (0xFFFFFFFFu - digit) / 16) return failure;
-      value = value * 16 + digit;
-    }
-  } else {
-    for (; at < count; ++at) {
-      const std::uint8_t c = characters[at];
-      if (c < '0' || c > '9') break;
-      const std::uint32_t digit = c - std::uint32_t{'0'};
-      if (value > (2147483647u - digit) / 10) return failure;
-      value = value * 10 + digit;
-    }
-  }
-  if (minus) value = 0u - value;
-  return {static_cast<std::int32_t>(value), false, count - at};
-}
-
-namespace {
-
-// The reading of one integer in one pass: the token is judged while it is
-// taken from the file, byte by byte, instead of being collected and parsed
-// again. The judgement is that of parseInteger over the token's first 32
-// bytes: an optional sign, then either "$" and hexadecimal digits or
-// decimal digits, with at least one character after the sign and the "$",
-// every character used, and the value within 32 bits (decimal: within
-// 2147483647).
-std::int32_t readIntegerToken(TextFile& file) {
-  ReadCursor input(file);
-  std::uint8_t byte = input.peek();
-  while (byte <= blank && byte != endOfData) {
-    input.take();
-    byte = input.peek();
-  }
-  if (byte == endOfData) {  // an empty token
-    input.finish();
-    return 0;
-  }
-
-  // The token's first byte is above 32. `kept` counts the bytes judged;
-  // every byte past the limit is taken and dropped. The value is held in 64
-  // bits; once it is too large the token is malformed.
-  const auto next = [&input]() {
-    input.take();
-    return input.peek();
-  };
-  std::uint8_t kept = 0;
-  bool minus = false;
-  bool malformed = false;
-  if (byte == '+' || byte == '-') {
-    minus = byte == '-';
-    ++kept;
-    byte = next();
-    if (byte <= blank) malformed = true;  // nothing after the sign
-  }
-  std::uint64_t value = 0;
-  if (byte == '$') {
-    ++kept;
-    byte = next();
-    if (byte <= blank) malformed = true;  // nothing after the "$"
-    for (; kept < integerTokenLimit; byte = next()) {
-      std::uint32_t digit = byte - std::uint32_t{'0'};
+      std::uint32_t digit = c - std::uint32_t{'0'};
       if (digit > 9) {
-        const std::uint32_t letter = (byte | 0x20u) - std::uint32_t{'a'};
+        const std::uint32_t letter = (c | 0x20u) - std::uint32_t{'a'};
         if (letter >= 6) break;
         digit = letter + 10;
       }
       value = value * 16 + digit;
-      ++kept;
-      if (value > 0xFFFFFFFFu) [[unlikely]] malformed = true;
+      if (value > 0xFFFFFFFFu) return failure;
     }
   } else {
-    for (; kept < integerTokenLimit; byte = next()) {
-      const std::uint32_t digit = byte - std::uint32_t{'0'};
+    for (; at < count; ++at) {
+      const std::uint32_t digit = characters[at] - std::uint32_t{'0'};
       if (digit > 9) break;
       value = value * 10 + digit;
-      ++kept;
-      if (value > 2147483647u) [[unlikely]] malformed = true;
+      if (value > 2147483647u) return failure;
     }
   }
-  // The digits stopped at the end of the token, at a byte that is no digit
-  // (the token is then malformed), or at the limit.
-  if (byte > blank && kept < integerTokenLimit) malformed = true;
-  while (byte > blank) byte = next();
-  input.finish();
-  if (malformed) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  return {static_cast<std::int32_t>(minus ? 0u - bits : bits), false, count - at};
+}
+
+namespace {
+
+// The general reading of one integer: the token, judged by parseInteger on
+// its first 32 bytes, with every one of them used.
+std::int32_t readIntegerToken(TextFile& file) {
+  const NumberToken token = scanNumberToken(file, integerTokenLimit);
+  if (token.length == 0) return 0;
+  const ParsedInteger parsed = parseInteger(token.characters, token.length);
+  if (parsed.failed || parsed.charactersLeft != 0) {
     IoResult = error::invalidNumber;
     return 0;
   }
-  const auto bits = static_cast<std::uint32_t>(value);
-  return static_cast<std::int32_t>(minus ? 0u - bits : bits);
+  return parsed.value;
 }
 
 }  // namespace
