@@ -403,6 +403,22 @@ TEST(Tool, MessagesQuoteWordsCutAndEscaped) {
             "real6: unknown expression '" + std::string(64, 'q') + "'... (real6 help lists them)\n");
 }
 
+// read and write work on a file held in memory: nothing in the current
+// folder is read, made or changed, even a file of the name they use.
+TEST(Tool, TextExpressionsTouchNoFileOfTheFolder) {
+  const Sandbox files;
+  files.write("real6.txt", "9\r\n");
+  const ToolRun run = runIn(files, "real6", {}, "read 1.5\nwrite 2.675 8 2\nread 7\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.standardOutput, "x810000000040\n\"    2.67\"\nx830000000060\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(files.directory())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"real6.txt"});
+  EXPECT_EQ(files.read("real6.txt"), std::optional<std::string>("9\r\n"));
+}
+
 // Every real in a result is spelt as an operand of the same value: the
 // results of every kind of expression that gives a real, fed back to
 // show (which prints the operand's bytes) and to cmp against the same
