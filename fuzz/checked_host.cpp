@@ -67,8 +67,9 @@ void CheckedHost::openOutput(rtl::TextFile& file, bool characterDevice) {
 std::size_t CheckedHost::taken(const rtl::TextFile& file) const {
   check(file.position <= file.end && file.end <= rtl::textBufferSize,
         "0 <= position <= end <= 128 while reading");
-  check(file.end - file.position <= served(), "the buffer holds only bytes handed out");
-  return served() - (file.end - file.position);
+  const auto buffered = static_cast<std::size_t>(file.end - file.position);
+  check(buffered <= served(), "the buffer holds only bytes handed out");
+  return served() - buffered;
 }
 
 std::uint16_t CheckedHost::readBlock(host::Handle handle, std::uint8_t* buffer,
