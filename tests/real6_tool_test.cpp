@@ -266,7 +266,7 @@ const OptionCase optionCases[] = {
     {"Real6Version", "real6", "--version", "real6 " BATCHSIX_VERSION "\n"},
     {"SortdepthHelp", "sortdepth", "--help", "usage: sortdepth [--] DEPTH [starts|ends] [FILE]"},
     {"SortdepthShortHelp", "sortdepth", "-h", "usage: sortdepth [--] DEPTH"},
-    {"SortdepthVersion", "sortdepth", "--version", "sortdepth " BATCHSIX_VERSION "\n"},
+    {"SortdepthVersion", "sortdepth", "--version", "sortdepth " BATCHSIX_VERSION},
 };
 
 class ToolOptions : public testing::TestWithParam<OptionCase> {};

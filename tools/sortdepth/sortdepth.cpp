@@ -18,11 +18,6 @@
 #include <string>
 #include <string_view>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "adversary.h"
 #include "batchsix_version.h"
 #include "file_writer.h"
@@ -86,11 +81,6 @@ int help() {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // The bytes as they are, as on every host: no line ends translated.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
   // The options, up to "--" or the first operand.
   int first = 1;
   for (; first < argc; ++first) {
