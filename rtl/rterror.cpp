@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "rtl/platform.h"
+#include "rtl/platform/host.h"
 
 namespace rtl {
 

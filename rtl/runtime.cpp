@@ -2,7 +2,7 @@
 // opens and every halt closes.
 #include "rtl/runtime.h"
 
-#include "rtl/platform.h"
+#include "rtl/platform/host.h"
 #include "rtl/shorttext.h"
 #include "rtl/textfile.h"
 

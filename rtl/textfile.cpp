@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rtl/platform/host.h"
 #include "rtl/rterror.h"
 
 namespace rtl {
@@ -48,22 +49,23 @@ void putCharacters(WriteCursor& output, const std::uint8_t* characters, std::uin
   for (std::uint8_t i = 0; i < count; ++i) output.put(characters[i]);
 }
 
-enum class Direction { read, write };
+// Which way openText opens the file.
+enum class OpenFor { reading, writing };
 
-void openText(TextFile& file, Direction direction) {
+void openText(TextFile& file, OpenFor openFor) {
   if (file.mode == mode::input || file.mode == mode::output) {
     closeText(file);
   } else if (file.mode != mode::closed) {
     IoResult = error::fileNotAssigned;
     return;
   }
-  file.mode = direction == Direction::read ? mode::input : mode::output;
+  file.mode = openFor == OpenFor::reading ? mode::input : mode::output;
   file.position = 0;
   file.end = 0;
 
-  host::Handle handle = direction == Direction::read ? host::standardInput : host::standardOutput;
+  host::Handle handle = openFor == OpenFor::reading ? host::standardInput : host::standardOutput;
   if (file.name[0] != '\0') {
-    const std::uint16_t failure = direction == Direction::read
+    const std::uint16_t failure = openFor == OpenFor::reading
                                       ? host::fileServices.openExisting(file.name, handle)
                                       : host::fileServices.createFile(file.name, handle);
     if (failure != 0) {
@@ -73,7 +75,7 @@ void openText(TextFile& file, Direction direction) {
     }
   }
   file.handle = handle;
-  if (direction == Direction::read) {
+  if (openFor == OpenFor::reading) {
     file.kind = FileKind::input;
   } else {
     // A question the host cannot answer fails the open: the handle is
@@ -104,9 +106,9 @@ void bindText(TextFile& file, TextView name) {
   file.name[kept] = '\0';
 }
 
-void openRead(TextFile& file) { openText(file, Direction::read); }
+void openRead(TextFile& file) { openText(file, OpenFor::reading); }
 
-void openWrite(TextFile& file) { openText(file, Direction::write); }
+void openWrite(TextFile& file) { openText(file, OpenFor::writing); }
 
 void closeText(TextFile& file) {
   if (file.mode == mode::output) {

@@ -2,7 +2,7 @@
 // here, and every host error leaves here as the system's number, through the
 // one table below. Names that only some POSIX hosts have are used where
 // they exist.
-#include "rtl/platform.h"
+#include "rtl/platform/host.h"
 
 #include <atomic>
 #include <cerrno>
@@ -26,7 +26,7 @@ namespace rtl::host {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Host errors onto the system's numbers. EIO depends on the direction of the
+// Host errors onto the system's numbers. EIO depends on the kind of the
 // call; every error not listed is a general failure.
 // ---------------------------------------------------------------------------
 
@@ -188,11 +188,11 @@ long retrying(Call call) {
 
 }  // namespace
 
-std::uint16_t systemErrorNumber(int hostError, Direction direction) {
+std::uint16_t systemErrorNumber(int hostError, FailedCall call) {
   if (hostError == EIO) {
-    switch (direction) {
-      case Direction::read: return readFault;
-      case Direction::write: return writeFault;
+    switch (call) {
+      case FailedCall::read: return readFault;
+      case FailedCall::write: return writeFault;
       default: return generalFailure;
     }
   }
@@ -221,10 +221,13 @@ void openStandardHandles() {
   }
 }
 
+// The file services, reached only through the table below.
+namespace {
+
 std::uint16_t openExisting(const char* name, Handle& handle) {
   const HostCall call;
   const long fd = retrying([&] { return long{::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC)}; });
-  if (fd < 0) return systemErrorNumber(errno, Direction::open);
+  if (fd < 0) return systemErrorNumber(errno, FailedCall::open);
   // A directory is no file to read; a file whose kind cannot be told is
   // not opened either.
   struct stat status {};
@@ -236,7 +239,7 @@ std::uint16_t openExisting(const char* name, Handle& handle) {
   }
   if (refused != 0) {
     ::close(static_cast<int>(fd));
-    return systemErrorNumber(refused, Direction::open);
+    return systemErrorNumber(refused, FailedCall::open);
   }
   handle = static_cast<Handle>(fd);
   return 0;
@@ -249,15 +252,15 @@ std::uint16_t createFile(const char* name, Handle& handle) {
   struct stat status {};
   if (retrying([&] { return long{::stat(name, &status)}; }) == 0) {
     if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      return systemErrorNumber(EACCES, Direction::open);
+      return systemErrorNumber(EACCES, FailedCall::open);
     }
   } else if (errno != ENOENT) {
-    return systemErrorNumber(errno, Direction::open);
+    return systemErrorNumber(errno, FailedCall::open);
   }
   const long fd = retrying([&] {
     return long{::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666)};
   });
-  if (fd < 0) return systemErrorNumber(errno, Direction::open);
+  if (fd < 0) return systemErrorNumber(errno, FailedCall::open);
   handle = static_cast<Handle>(fd);
   return 0;
 }
@@ -268,7 +271,7 @@ std::uint16_t readBlock(Handle handle, std::uint8_t* buffer, std::uint16_t size,
   const long got = retrying([&] { return long{::read(handle, buffer, size)}; });
   if (got < 0) {
     count = 0;
-    return systemErrorNumber(errno, Direction::read);
+    return systemErrorNumber(errno, FailedCall::read);
   }
   count = static_cast<std::uint16_t>(got);
   return 0;
@@ -284,7 +287,7 @@ std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t
   const long put = retrying([&] { return long{::write(handle, bytes, count)}; });
   if (put < 0) {
     written = 0;
-    return systemErrorNumber(errno, Direction::write);
+    return systemErrorNumber(errno, FailedCall::write);
   }
   written = static_cast<std::uint16_t>(put);
   return 0;
@@ -293,7 +296,7 @@ std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t
 std::uint16_t closeHandle(Handle handle) {
   const HostCall call;
   // A close is never repeated: the handle is gone even when it reports EINTR.
-  if (::close(handle) != 0 && errno != EINTR) return systemErrorNumber(errno, Direction::close);
+  if (::close(handle) != 0 && errno != EINTR) return systemErrorNumber(errno, FailedCall::close);
   return 0;
 }
 
@@ -301,11 +304,17 @@ std::uint16_t isCharacterDevice(Handle handle, bool& characterDevice) {
   const HostCall call;
   struct stat status {};
   if (retrying([&] { return long{::fstat(handle, &status)}; }) != 0) {
-    return systemErrorNumber(errno, Direction::open);
+    return systemErrorNumber(errno, FailedCall::open);
   }
   characterDevice = !(S_ISREG(status.st_mode) || S_ISBLK(status.st_mode));
   return 0;
 }
+
+constexpr FileServices realHost{openExisting, createFile, readBlock,
+                                writeBlock,   closeHandle, isCharacterDevice};
+}  // namespace
+constinit const FileServices hostFileServices = realHost;
+constinit FileServices fileServices = realHost;
 
 void writeConsoleByte(std::uint8_t byte) {
   while (::write(STDOUT_FILENO, &byte, 1) < 0 && errno == EINTR) {

@@ -2,7 +2,7 @@
 // here, and every host error leaves here as the system's number, through the
 // one table below. The library numbers the handles itself: 0 to 4 are the
 // standard handles, and the program's files get 5 and up.
-#include "rtl/platform.h"
+#include "rtl/platform/host.h"
 
 #include <windows.h>
 
@@ -153,10 +153,10 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-std::uint16_t systemErrorNumber(int hostError, Direction direction) {
+std::uint16_t systemErrorNumber(int hostError, FailedCall call) {
   const auto error = static_cast<DWORD>(hostError);
   if (error == ERROR_SUCCESS) return generalFailure;
-  if (direction == Direction::write && isBrokenPipe(error)) return writeFault;
+  if (call == FailedCall::write && isBrokenPipe(error)) return writeFault;
   for (const ErrorMapping& mapping : errorTable) {
     if (mapping.hostError == error) return mapping.number;
   }
@@ -204,14 +204,17 @@ void openStandardHandles() {
   SetFileApisToOEM();
 }
 
+// The file services, reached only through the table below.
+namespace {
+
 std::uint16_t openExisting(const char* name, Handle& handle) {
   const HostCall call;
   const Handle free = freeHandle();
-  if (free == 0) return systemErrorNumber(ERROR_TOO_MANY_OPEN_FILES, Direction::open);
+  if (free == 0) return systemErrorNumber(ERROR_TOO_MANY_OPEN_FILES, FailedCall::open);
   // A folder cannot be opened this way: the host refuses it with 5.
   const HANDLE file = CreateFileA(name, GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return systemErrorNumber(static_cast<int>(GetLastError()), Direction::open);
+  if (file == INVALID_HANDLE_VALUE) return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::open);
   openFiles[free] = file;
   handle = free;
   return 0;
@@ -220,17 +223,17 @@ std::uint16_t openExisting(const char* name, Handle& handle) {
 std::uint16_t createFile(const char* name, Handle& handle) {
   const HostCall call;
   const Handle free = freeHandle();
-  if (free == 0) return systemErrorNumber(ERROR_TOO_MANY_OPEN_FILES, Direction::open);
+  if (free == 0) return systemErrorNumber(ERROR_TOO_MANY_OPEN_FILES, FailedCall::open);
   // A read-only file is refused and left as it is, whoever runs the
   // program (the host itself grants some users the write).
   const DWORD attributes = GetFileAttributesA(name);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    return systemErrorNumber(ERROR_ACCESS_DENIED, Direction::open);
+    return systemErrorNumber(ERROR_ACCESS_DENIED, FailedCall::open);
   }
   const HANDLE file = CreateFileA(name, GENERIC_WRITE, shareAll, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return systemErrorNumber(static_cast<int>(GetLastError()), Direction::open);
+  if (file == INVALID_HANDLE_VALUE) return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::open);
   openFiles[free] = file;
   handle = free;
   return 0;
@@ -245,7 +248,7 @@ std::uint16_t readBlock(Handle handle, std::uint8_t* buffer, std::uint16_t size,
     const DWORD error = GetLastError();
     // A pipe whose writer has gone, and the end of a file, are the end of the data.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-    return systemErrorNumber(static_cast<int>(error), Direction::read);
+    return systemErrorNumber(static_cast<int>(error), FailedCall::read);
   }
   count = static_cast<std::uint16_t>(got);
   return 0;
@@ -258,7 +261,7 @@ std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t
   const HostCall call;
   DWORD put = 0;
   if (!WriteFile(hostHandle(handle), bytes, count, &put, nullptr)) {
-    return systemErrorNumber(static_cast<int>(GetLastError()), Direction::write);
+    return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::write);
   }
   written = static_cast<std::uint16_t>(put);
   return 0;
@@ -267,12 +270,12 @@ std::uint16_t writeBlock(Handle handle, const std::uint8_t* bytes, std::uint16_t
 std::uint16_t closeHandle(Handle handle) {
   const HostCall call;
   if (isStandardHandle(handle) || handle >= handleCount || openFiles[handle] == nullptr) {
-    return systemErrorNumber(ERROR_INVALID_HANDLE, Direction::close);
+    return systemErrorNumber(ERROR_INVALID_HANDLE, FailedCall::close);
   }
   // The number is free again whatever the host answers: a close is never repeated.
   const HANDLE file = openFiles[handle];
   openFiles[handle] = nullptr;
-  if (!CloseHandle(file)) return systemErrorNumber(static_cast<int>(GetLastError()), Direction::close);
+  if (!CloseHandle(file)) return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::close);
   return 0;
 }
 
@@ -283,11 +286,17 @@ std::uint16_t isCharacterDevice(Handle handle, bool& characterDevice) {
   SetLastError(NO_ERROR);
   const DWORD type = GetFileType(hostHandle(handle));
   if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) {
-    return systemErrorNumber(static_cast<int>(GetLastError()), Direction::open);
+    return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::open);
   }
   characterDevice = type != FILE_TYPE_DISK;
   return 0;
 }
+
+constexpr FileServices realHost{openExisting, createFile, readBlock,
+                                writeBlock,   closeHandle, isCharacterDevice};
+}  // namespace
+constinit const FileServices hostFileServices = realHost;
+constinit FileServices fileServices = realHost;
 
 void writeConsoleByte(std::uint8_t byte) {
   DWORD written = 0;

@@ -10,7 +10,7 @@
 set(floors
   # The host layer, the short strings and the 64-bit product of two
   # significands: nothing of the library below them.
-  "platform platform/posix platform/win32 shorttext significand_product"
+  "platform platform/host platform/posix platform/win32 shorttext significand_product"
   # The error state: locations, IoResult, RunError and the report.
   "rterror"
   # The simulated stack and its check; the integer division of a program.

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "halt_capture.h"
-#include "rtl/platform.h"
+#include "rtl/platform/host.h"
 #include "rtl/runtime.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
@@ -107,7 +107,7 @@ TEST(Report, BeyondTheFileSizeLimitLeavesTheErrorNumberAsExitCode) {
 
 struct MappingCase {
   int hostError;
-  rtl::host::Direction direction;
+  rtl::host::FailedCall call;
   std::uint16_t number;
 };
 
@@ -115,53 +115,53 @@ class HostErrors : public testing::TestWithParam<MappingCase> {};
 
 TEST_P(HostErrors, MapOntoTheSystemsNumbers) {
   const MappingCase& c = GetParam();
-  EXPECT_EQ(rtl::host::systemErrorNumber(c.hostError, c.direction), c.number);
+  EXPECT_EQ(rtl::host::systemErrorNumber(c.hostError, c.call), c.number);
 }
 
-using rtl::host::Direction;
+using rtl::host::FailedCall;
 const MappingCase mappingCases[] = {
-    {ENOENT, Direction::open, 2},
-    {ENOTDIR, Direction::open, 3},
-    {ENAMETOOLONG, Direction::open, 3},
-    {ELOOP, Direction::open, 3},
-    {EMFILE, Direction::open, 4},
-    {ENFILE, Direction::open, 4},
-    {EACCES, Direction::open, 5},
-    {EPERM, Direction::open, 5},
-    {EISDIR, Direction::open, 5},
-    {ETXTBSY, Direction::open, 5},
-    {EEXIST, Direction::open, 5},
-    {EBADF, Direction::read, 6},
-    {ENOSPC, Direction::write, 101},
+    {ENOENT, FailedCall::open, 2},
+    {ENOTDIR, FailedCall::open, 3},
+    {ENAMETOOLONG, FailedCall::open, 3},
+    {ELOOP, FailedCall::open, 3},
+    {EMFILE, FailedCall::open, 4},
+    {ENFILE, FailedCall::open, 4},
+    {EACCES, FailedCall::open, 5},
+    {EPERM, FailedCall::open, 5},
+    {EISDIR, FailedCall::open, 5},
+    {ETXTBSY, FailedCall::open, 5},
+    {EEXIST, FailedCall::open, 5},
+    {EBADF, FailedCall::read, 6},
+    {ENOSPC, FailedCall::write, 101},
 #ifdef EDQUOT
-    {EDQUOT, Direction::write, 101},
+    {EDQUOT, FailedCall::write, 101},
 #endif
-    {EFBIG, Direction::write, 101},
-    {EROFS, Direction::open, 150},
-    {ENXIO, Direction::open, 152},
-    {ENODEV, Direction::open, 152},
+    {EFBIG, FailedCall::write, 101},
+    {EROFS, FailedCall::open, 150},
+    {ENXIO, FailedCall::open, 152},
+    {ENODEV, FailedCall::open, 152},
 #ifdef ENOMEDIUM
-    {ENOMEDIUM, Direction::open, 152},
+    {ENOMEDIUM, FailedCall::open, 152},
 #endif
 #ifdef EMEDIUMTYPE
-    {EMEDIUMTYPE, Direction::open, 157},
+    {EMEDIUMTYPE, FailedCall::open, 157},
 #endif
-    {EIO, Direction::write, 160},
-    {EPIPE, Direction::write, 160},
-    {EIO, Direction::read, 161},
-    {EIO, Direction::open, 162},
-    {EIO, Direction::close, 162},
-    {EINVAL, Direction::read, 162},
-    {ENOMEM, Direction::open, 162},
+    {EIO, FailedCall::write, 160},
+    {EPIPE, FailedCall::write, 160},
+    {EIO, FailedCall::read, 161},
+    {EIO, FailedCall::open, 162},
+    {EIO, FailedCall::close, 162},
+    {EINVAL, FailedCall::read, 162},
+    {ENOMEM, FailedCall::open, 162},
 };
 
 void PrintTo(const MappingCase& c, std::ostream* out) {
-  *out << "errno " << c.hostError << " direction " << static_cast<int>(c.direction);
+  *out << "errno " << c.hostError << " call " << static_cast<int>(c.call);
 }
 
 std::string mappingName(const MappingCase& c) {
-  constexpr const char* directions[] = {"Open", "Read", "Write", "Close"};
-  return "HostError" + std::to_string(c.hostError) + directions[static_cast<int>(c.direction)];
+  constexpr const char* calls[] = {"Open", "Read", "Write", "Close"};
+  return "HostError" + std::to_string(c.hostError) + calls[static_cast<int>(c.call)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostErrors, testing::ValuesIn(mappingCases),
@@ -176,7 +176,7 @@ TEST(HostSignals, ClosedPipeComesBackAsWriteFault) {
     std::uint16_t written = 0;
     const auto handle = static_cast<rtl::host::Handle>(ends[1]);
     const std::uint8_t byte = 'x';
-    rtl::haltProgram(rtl::host::writeBlock(handle, &byte, 1, written));
+    rtl::haltProgram(rtl::host::hostFileServices.writeBlock(handle, &byte, 1, written));
   });
   EXPECT_EQ(halted.exitCode, 160);
 }

@@ -19,6 +19,7 @@
 
 #include "faulty_host.h"
 #include "halt_capture.h"
+#include "rtl/platform/host.h"
 #include "rtl/runtime.h"
 #include "text_fixture.h"
 #include "rtl/textfile.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/platform/host.h"
 #include "rtl/rterror.h"
 #include "rtl/shorttext.h"
 #include "text_fixture.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "halt_capture.h"
-#include "rtl/platform.h"
+#include "rtl/platform/host.h"
 #include "rtl/platform/win32.h"
 #include "rtl/runtime.h"
 #include "scratch_directory.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using rtl::host::Direction;
+using rtl::host::FailedCall;
 using rtl::host::Handle;
 using rtl_testing::runToHalt;
 
@@ -33,53 +33,53 @@ using rtl_testing::runToHalt;
 struct MappingCase {
   const char* name;
   DWORD hostError;
-  Direction direction;
+  FailedCall call;
   std::uint16_t number;
 };
 
 const MappingCase mappingCases[] = {
-    {"FileNotFound", ERROR_FILE_NOT_FOUND, Direction::open, 2},
-    {"PathNotFound", ERROR_PATH_NOT_FOUND, Direction::open, 3},
-    {"TooManyOpenFiles", ERROR_TOO_MANY_OPEN_FILES, Direction::open, 4},
-    {"AccessDenied", ERROR_ACCESS_DENIED, Direction::open, 5},
-    {"SharingViolation", ERROR_SHARING_VIOLATION, Direction::open, 5},
-    {"LockViolation", ERROR_LOCK_VIOLATION, Direction::read, 5},
+    {"FileNotFound", ERROR_FILE_NOT_FOUND, FailedCall::open, 2},
+    {"PathNotFound", ERROR_PATH_NOT_FOUND, FailedCall::open, 3},
+    {"TooManyOpenFiles", ERROR_TOO_MANY_OPEN_FILES, FailedCall::open, 4},
+    {"AccessDenied", ERROR_ACCESS_DENIED, FailedCall::open, 5},
+    {"SharingViolation", ERROR_SHARING_VIOLATION, FailedCall::open, 5},
+    {"LockViolation", ERROR_LOCK_VIOLATION, FailedCall::read, 5},
     // Other numbers that the host shares with the system pass unchanged.
-    {"InvalidHandle", ERROR_INVALID_HANDLE, Direction::read, 6},
-    {"InvalidDrive", ERROR_INVALID_DRIVE, Direction::open, 15},
-    {"InvalidParameter", ERROR_INVALID_PARAMETER, Direction::write, 87},
+    {"InvalidHandle", ERROR_INVALID_HANDLE, FailedCall::read, 6},
+    {"InvalidDrive", ERROR_INVALID_DRIVE, FailedCall::open, 15},
+    {"InvalidParameter", ERROR_INVALID_PARAMETER, FailedCall::write, 87},
     // The device errors 19 to 31 are the critical errors 150 to 162.
-    {"WriteProtect", ERROR_WRITE_PROTECT, Direction::write, 150},
-    {"BadUnit", ERROR_BAD_UNIT, Direction::open, 151},
-    {"NotReady", ERROR_NOT_READY, Direction::open, 152},
-    {"BadCommand", ERROR_BAD_COMMAND, Direction::write, 153},
-    {"DataError", ERROR_CRC, Direction::read, 154},
-    {"BadLength", ERROR_BAD_LENGTH, Direction::read, 155},
-    {"SeekError", ERROR_SEEK, Direction::read, 156},
-    {"InvalidMedia", ERROR_NOT_DOS_DISK, Direction::open, 157},
-    {"SectorNotFound", ERROR_SECTOR_NOT_FOUND, Direction::read, 158},
-    {"OutOfPaper", ERROR_OUT_OF_PAPER, Direction::write, 159},
-    {"WriteFault", ERROR_WRITE_FAULT, Direction::write, 160},
-    {"ReadFault", ERROR_READ_FAULT, Direction::read, 161},
-    {"GeneralFailure", ERROR_GEN_FAILURE, Direction::close, 162},
-    {"DiskFull", ERROR_DISK_FULL, Direction::write, 101},
-    {"HandleDiskFull", ERROR_HANDLE_DISK_FULL, Direction::write, 101},
-    {"BrokenPipeOnWrite", ERROR_BROKEN_PIPE, Direction::write, 160},
-    {"ClosingPipeOnWrite", ERROR_NO_DATA, Direction::write, 160},
-    {"BrokenPipeOnClose", ERROR_BROKEN_PIPE, Direction::close, 162},
-    {"InvalidName", ERROR_INVALID_NAME, Direction::open, 3},
-    {"NameTooLong", ERROR_FILENAME_EXCED_RANGE, Direction::open, 3},
-    {"Cancelled", ERROR_OPERATION_ABORTED, Direction::read, 162},
-    {"NotEnoughMemory", ERROR_NOT_ENOUGH_MEMORY, Direction::open, 8},
-    {"OutOfResources", ERROR_NO_SYSTEM_RESOURCES, Direction::write, 162},
-    {"NoError", ERROR_SUCCESS, Direction::open, 162},
+    {"WriteProtect", ERROR_WRITE_PROTECT, FailedCall::write, 150},
+    {"BadUnit", ERROR_BAD_UNIT, FailedCall::open, 151},
+    {"NotReady", ERROR_NOT_READY, FailedCall::open, 152},
+    {"BadCommand", ERROR_BAD_COMMAND, FailedCall::write, 153},
+    {"DataError", ERROR_CRC, FailedCall::read, 154},
+    {"BadLength", ERROR_BAD_LENGTH, FailedCall::read, 155},
+    {"SeekError", ERROR_SEEK, FailedCall::read, 156},
+    {"InvalidMedia", ERROR_NOT_DOS_DISK, FailedCall::open, 157},
+    {"SectorNotFound", ERROR_SECTOR_NOT_FOUND, FailedCall::read, 158},
+    {"OutOfPaper", ERROR_OUT_OF_PAPER, FailedCall::write, 159},
+    {"WriteFault", ERROR_WRITE_FAULT, FailedCall::write, 160},
+    {"ReadFault", ERROR_READ_FAULT, FailedCall::read, 161},
+    {"GeneralFailure", ERROR_GEN_FAILURE, FailedCall::close, 162},
+    {"DiskFull", ERROR_DISK_FULL, FailedCall::write, 101},
+    {"HandleDiskFull", ERROR_HANDLE_DISK_FULL, FailedCall::write, 101},
+    {"BrokenPipeOnWrite", ERROR_BROKEN_PIPE, FailedCall::write, 160},
+    {"ClosingPipeOnWrite", ERROR_NO_DATA, FailedCall::write, 160},
+    {"BrokenPipeOnClose", ERROR_BROKEN_PIPE, FailedCall::close, 162},
+    {"InvalidName", ERROR_INVALID_NAME, FailedCall::open, 3},
+    {"NameTooLong", ERROR_FILENAME_EXCED_RANGE, FailedCall::open, 3},
+    {"Cancelled", ERROR_OPERATION_ABORTED, FailedCall::read, 162},
+    {"NotEnoughMemory", ERROR_NOT_ENOUGH_MEMORY, FailedCall::open, 8},
+    {"OutOfResources", ERROR_NO_SYSTEM_RESOURCES, FailedCall::write, 162},
+    {"NoError", ERROR_SUCCESS, FailedCall::open, 162},
 };
 
 class HostErrors : public testing::TestWithParam<MappingCase> {};
 
 TEST_P(HostErrors, MapOntoTheSystemsNumbers) {
   const MappingCase& c = GetParam();
-  EXPECT_EQ(rtl::host::systemErrorNumber(static_cast<int>(c.hostError), c.direction), c.number);
+  EXPECT_EQ(rtl::host::systemErrorNumber(static_cast<int>(c.hostError), c.call), c.number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostErrors, testing::ValuesIn(mappingCases),
@@ -106,18 +106,18 @@ class Win32Files : public testing::Test {
 TEST_F(Win32Files, RefusedOpensGiveTheSystemsNumbers) {
   std::filesystem::create_directory(path("folder"));
   Handle handle = 0;
-  EXPECT_EQ(rtl::host::openExisting(path("missing.txt").c_str(), handle), 2);
-  EXPECT_EQ(rtl::host::openExisting(path("missing\\input.txt").c_str(), handle), 3);
-  EXPECT_EQ(rtl::host::openExisting(path("folder").c_str(), handle), 5);
-  EXPECT_EQ(rtl::host::createFile(path("missing\\output.txt").c_str(), handle), 3);
-  EXPECT_EQ(rtl::host::createFile(path("folder").c_str(), handle), 5);
+  EXPECT_EQ(rtl::host::hostFileServices.openExisting(path("missing.txt").c_str(), handle), 2);
+  EXPECT_EQ(rtl::host::hostFileServices.openExisting(path("missing\\input.txt").c_str(), handle), 3);
+  EXPECT_EQ(rtl::host::hostFileServices.openExisting(path("folder").c_str(), handle), 5);
+  EXPECT_EQ(rtl::host::hostFileServices.createFile(path("missing\\output.txt").c_str(), handle), 3);
+  EXPECT_EQ(rtl::host::hostFileServices.createFile(path("folder").c_str(), handle), 5);
 }
 
 TEST_F(Win32Files, ReadOnlyFileIsRefusedAndLeftAsItIs) {
   write("output.txt", "old");
   ASSERT_TRUE(SetFileAttributesA(path("output.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   Handle handle = 0;
-  EXPECT_EQ(rtl::host::createFile(path("output.txt").c_str(), handle), 5);
+  EXPECT_EQ(rtl::host::hostFileServices.createFile(path("output.txt").c_str(), handle), 5);
   SetFileAttributesA(path("output.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(contents("output.txt"), "old");
 }
@@ -128,35 +128,35 @@ TEST_F(Win32Files, FileHeldWithoutSharingIsRefusedWith5) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   Handle handle = 0;
-  EXPECT_EQ(rtl::host::openExisting(path("input.txt").c_str(), handle), 5);
-  EXPECT_EQ(rtl::host::createFile(path("input.txt").c_str(), handle), 5);
+  EXPECT_EQ(rtl::host::hostFileServices.openExisting(path("input.txt").c_str(), handle), 5);
+  EXPECT_EQ(rtl::host::hostFileServices.createFile(path("input.txt").c_str(), handle), 5);
   CloseHandle(held);
 }
 
 TEST_F(Win32Files, CreateTruncatesReadTakesUpTo128BytesAndCloseReleases) {
   write("file.txt", std::string(300, 'a'));
   Handle handle = 0;
-  ASSERT_EQ(rtl::host::createFile(path("file.txt").c_str(), handle), 0);
+  ASSERT_EQ(rtl::host::hostFileServices.createFile(path("file.txt").c_str(), handle), 0);
   std::uint16_t written = 0;
   const std::string bytes(200, 'b');
-  EXPECT_EQ(rtl::host::writeBlock(handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), 200,
+  EXPECT_EQ(rtl::host::hostFileServices.writeBlock(handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), 200,
                                   written),
             0);
   EXPECT_EQ(written, 200);
-  EXPECT_EQ(rtl::host::closeHandle(handle), 0);
+  EXPECT_EQ(rtl::host::hostFileServices.closeHandle(handle), 0);
   EXPECT_EQ(contents("file.txt"), bytes);
 
-  ASSERT_EQ(rtl::host::openExisting(path("file.txt").c_str(), handle), 0);
+  ASSERT_EQ(rtl::host::hostFileServices.openExisting(path("file.txt").c_str(), handle), 0);
   std::uint8_t buffer[128];
   std::vector<std::uint16_t> counts;
   for (int i = 0; i < 3; ++i) {
     std::uint16_t count = 0;
-    EXPECT_EQ(rtl::host::readBlock(handle, buffer, sizeof buffer, count), 0);
+    EXPECT_EQ(rtl::host::hostFileServices.readBlock(handle, buffer, sizeof buffer, count), 0);
     counts.push_back(count);
   }
   EXPECT_EQ(counts, (std::vector<std::uint16_t>{128, 72, 0}));
-  EXPECT_EQ(rtl::host::closeHandle(handle), 0);
-  EXPECT_EQ(rtl::host::closeHandle(handle), 6) << "a closed handle is no longer the file's";
+  EXPECT_EQ(rtl::host::hostFileServices.closeHandle(handle), 0);
+  EXPECT_EQ(rtl::host::hostFileServices.closeHandle(handle), 6) << "a closed handle is no longer the file's";
 }
 
 // The library's own numbers: 0 to 4 are the standard handles, never closed
@@ -167,22 +167,22 @@ TEST_F(Win32Files, FilesGetHandlesFrom5UntilTheTableIsFull) {
   std::uint16_t failure = 0;
   for (int i = 0; i < 40 && failure == 0; ++i) {
     Handle handle = 0;
-    failure = rtl::host::openExisting(path("input.txt").c_str(), handle);
+    failure = rtl::host::hostFileServices.openExisting(path("input.txt").c_str(), handle);
     if (failure == 0) handles.push_back(handle);
   }
   EXPECT_EQ(failure, 4);
   ASSERT_FALSE(handles.empty());
   for (std::size_t i = 0; i < handles.size(); ++i) EXPECT_EQ(handles[i], 5 + i);
-  for (const Handle handle : handles) EXPECT_EQ(rtl::host::closeHandle(handle), 0);
+  for (const Handle handle : handles) EXPECT_EQ(rtl::host::hostFileServices.closeHandle(handle), 0);
   for (Handle standard = 0; standard <= 4; ++standard) {
     EXPECT_TRUE(rtl::host::isStandardHandle(standard));
-    EXPECT_EQ(rtl::host::closeHandle(standard), 6) << standard;
+    EXPECT_EQ(rtl::host::hostFileServices.closeHandle(standard), 6) << standard;
   }
   EXPECT_FALSE(rtl::host::isStandardHandle(5));
   Handle again = 0;
-  ASSERT_EQ(rtl::host::openExisting(path("input.txt").c_str(), again), 0);
+  ASSERT_EQ(rtl::host::hostFileServices.openExisting(path("input.txt").c_str(), again), 0);
   EXPECT_EQ(again, 5) << "a released number is given out again";
-  rtl::host::closeHandle(again);
+  rtl::host::hostFileServices.closeHandle(again);
 }
 
 // A process started without standard handles (detached, or from a window)
@@ -203,26 +203,26 @@ TEST(Win32StandardHandles, MissingOnesAreTheNullDevice) {
 TEST_F(Win32Files, DeviceQuestionThroughTheFileType) {
   Handle handle = 0;
   bool device = true;
-  ASSERT_EQ(rtl::host::createFile(path("file.txt").c_str(), handle), 0);
-  EXPECT_EQ(rtl::host::isCharacterDevice(handle, device), 0);
+  ASSERT_EQ(rtl::host::hostFileServices.createFile(path("file.txt").c_str(), handle), 0);
+  EXPECT_EQ(rtl::host::hostFileServices.isCharacterDevice(handle, device), 0);
   EXPECT_FALSE(device);
-  rtl::host::closeHandle(handle);
+  rtl::host::hostFileServices.closeHandle(handle);
 
-  ASSERT_EQ(rtl::host::createFile("NUL", handle), 0);
+  ASSERT_EQ(rtl::host::hostFileServices.createFile("NUL", handle), 0);
   device = false;
-  EXPECT_EQ(rtl::host::isCharacterDevice(handle, device), 0);
+  EXPECT_EQ(rtl::host::hostFileServices.isCharacterDevice(handle, device), 0);
   EXPECT_TRUE(device);
-  rtl::host::closeHandle(handle);
+  rtl::host::hostFileServices.closeHandle(handle);
 
   const std::string pipe = "\\\\.\\pipe\\rtl-device-" + std::to_string(GetCurrentProcessId());
   const HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 512,
                                          512, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  ASSERT_EQ(rtl::host::createFile(pipe.c_str(), handle), 0);
+  ASSERT_EQ(rtl::host::hostFileServices.createFile(pipe.c_str(), handle), 0);
   device = false;
-  EXPECT_EQ(rtl::host::isCharacterDevice(handle, device), 0);
+  EXPECT_EQ(rtl::host::hostFileServices.isCharacterDevice(handle, device), 0);
   EXPECT_TRUE(device);
-  rtl::host::closeHandle(handle);
+  rtl::host::hostFileServices.closeHandle(handle);
   CloseHandle(server);
 }
 
@@ -232,23 +232,23 @@ TEST(Win32Pipes, ReaderGoneIsAWriteFaultAndWriterGoneTheEndOfTheData) {
                                    0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   Handle handle = 0;
-  ASSERT_EQ(rtl::host::createFile(pipe.c_str(), handle), 0);
+  ASSERT_EQ(rtl::host::hostFileServices.createFile(pipe.c_str(), handle), 0);
   CloseHandle(server);
   const std::uint8_t byte = 'x';
   std::uint16_t written = 0;
-  EXPECT_EQ(rtl::host::writeBlock(handle, &byte, 1, written), 160);
-  rtl::host::closeHandle(handle);
+  EXPECT_EQ(rtl::host::hostFileServices.writeBlock(handle, &byte, 1, written), 160);
+  rtl::host::hostFileServices.closeHandle(handle);
 
   server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 512, 512, 0,
                             nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
-  ASSERT_EQ(rtl::host::openExisting(pipe.c_str(), handle), 0);
+  ASSERT_EQ(rtl::host::hostFileServices.openExisting(pipe.c_str(), handle), 0);
   CloseHandle(server);
   std::uint8_t buffer[128];
   std::uint16_t count = 99;
-  EXPECT_EQ(rtl::host::readBlock(handle, buffer, sizeof buffer, count), 0);
+  EXPECT_EQ(rtl::host::hostFileServices.readBlock(handle, buffer, sizeof buffer, count), 0);
   EXPECT_EQ(count, 0);
-  rtl::host::closeHandle(handle);
+  rtl::host::hostFileServices.closeHandle(handle);
 }
 
 // ---------------------------------------------------------------------------
@@ -295,11 +295,11 @@ TEST(Win32Break, EndsAReadThatWaitsWith255AndNoReport) {
     const HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
                                            512, 512, 0, nullptr);
     Handle handle = 0;
-    if (rtl::host::openExisting(pipe.c_str(), handle) != 0) rtl::haltProgram(99);
+    if (rtl::host::hostFileServices.openExisting(pipe.c_str(), handle) != 0) rtl::haltProgram(99);
     sendBreakSoon(CTRL_C_EVENT);
     std::uint8_t buffer[128];
     std::uint16_t count = 0;
-    rtl::host::readBlock(handle, buffer, sizeof buffer, count);  // waits for data that never comes
+    rtl::host::hostFileServices.readBlock(handle, buffer, sizeof buffer, count);  // waits for data that never comes
     CloseHandle(server);
     rtl::haltProgram(98);
   });
@@ -312,7 +312,7 @@ TEST(Win32Break, CtrlBreakEndsTheRunLikeCtrlC) {
     rtl::startRuntime();
     rtl::host::win32::consoleControl(CTRL_BREAK_EVENT);  // outside a host call: pending
     Handle handle = 0;
-    rtl::host::openExisting("NUL", handle);  // the next host call ends the run
+    rtl::host::hostFileServices.openExisting("NUL", handle);  // the next host call ends the run
     rtl::haltProgram(98);
   });
   EXPECT_EQ(halted.exitCode, 255);
@@ -324,7 +324,7 @@ TEST(Win32Break, OtherConsoleEventsAreNotTheBreak) {
     rtl::startRuntime();
     const int taken = rtl::host::win32::consoleControl(CTRL_CLOSE_EVENT);
     Handle handle = 0;
-    rtl::host::openExisting("NUL", handle);
+    rtl::host::hostFileServices.openExisting("NUL", handle);
     rtl::haltProgram(taken ? 97 : 0);
   });
   EXPECT_EQ(halted.exitCode, 0);
