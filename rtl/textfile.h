@@ -77,6 +77,39 @@ struct IntegerText {
 };
 IntegerText formatInteger(std::int32_t value);
 
+// The byte-level steps the readers and writers are built on, inline (below):
+// every byte of every read and write goes through them, and only the rare
+// paths (a refusal, a refill, a write-out) leave for a call.
+struct PeekedChar {
+  std::uint8_t byte;
+  bool atEnd;  // the file has no more bytes (the byte is then 26)
+};
+
+// Go on only when IoResult is 0 and the file is open for reading.
+inline bool beginRead(TextFile& file);
+// The next input byte, not taken; 26 with the end flag when none is left.
+inline PeekedChar peekChar(TextFile& file);
+// Takes the byte that peekChar gave.
+inline void takeChar(TextFile& file);
+
+// Go on only when IoResult is 0 and the file is open for writing.
+inline bool beginWrite(TextFile& file);
+// Appends one byte; a buffer that reaches 128 bytes is written out at once.
+inline void putChar(TextFile& file, std::uint8_t byte);
+// Last step of skipLine and writeLineEnd: writes the buffer out for a
+// character device.
+inline void endStatement(TextFile& file);
+
+// peekChar and takeChar for a loop that takes many bytes in a row, and
+// putChar for a write that puts many bytes in a row (below).
+class ReadCursor;
+class WriteCursor;
+
+// ---------------------------------------------------------------------------
+// The inline machinery of the statements and steps above: the common cases
+// that stay in the buffer, and the calls they leave for.
+// ---------------------------------------------------------------------------
+
 namespace detail {
 // The steps of formatInteger, for the writers of decimal text: the count
 // of decimal digits of a magnitude (1 to 10), and the digits themselves,
@@ -116,17 +149,7 @@ void putDecimalDigits(std::uint32_t magnitude, Character* end) {
 inline std::uint32_t magnitudeOf(std::int32_t value) {
   return value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
 }
-}  // namespace detail
 
-// The byte-level steps the readers and writers are built on. They are
-// inline: every byte of every read and write goes through them, and only
-// the rare paths (a refusal, a refill, a write-out) leave for a call.
-struct PeekedChar {
-  std::uint8_t byte;
-  bool atEnd;  // the file has no more bytes (the byte is then 26)
-};
-
-namespace detail {
 // The rare paths of the steps below: IoResult := 104 or 105 (always false);
 // the peek at an empty buffer, which refills it first; the write-out of the
 // buffer, when it is full or a character device's statement ends.
@@ -151,35 +174,28 @@ void writeField(TextFile& file, const std::uint8_t* characters, std::uint8_t len
 inline bool putWithinBuffer(TextFile& file, const std::uint8_t* characters, std::uint8_t length);
 }  // namespace detail
 
-// Go on only when IoResult is 0 and the file is open for reading.
 inline bool beginRead(TextFile& file) {
   if (IoResult != 0) return false;
   return file.mode == mode::input || detail::refuseRead();
 }
 
-// The next input byte, not taken; 26 with the end flag when none is left.
 inline PeekedChar peekChar(TextFile& file) {
   if (file.position < file.end) return {file.buffer[file.position], false};
   return detail::peekAfterRefill(file);
 }
 
-// Takes the byte that peekChar gave.
 inline void takeChar(TextFile& file) { ++file.position; }
 
-// Go on only when IoResult is 0 and the file is open for writing.
 inline bool beginWrite(TextFile& file) {
   if (IoResult != 0) return false;
   return file.mode == mode::output || detail::refuseWrite();
 }
 
-// Appends one byte; a buffer that reaches 128 bytes is written out at once.
 inline void putChar(TextFile& file, std::uint8_t byte) {
   file.buffer[file.position++] = byte;
   if (file.position == textBufferSize) detail::writeBufferOut(file);
 }
 
-// Last step of skipLine and writeLineEnd: writes the buffer out for a
-// character device.
 inline void endStatement(TextFile& file) {
   if (file.kind == FileKind::deviceOutput && IoResult == 0) detail::writeBufferOut(file);
 }
@@ -206,6 +222,36 @@ class WriteCursor {
 
   TextFile& file_;
   std::uint16_t position_;
+};
+
+// peekChar and takeChar for a loop that takes many bytes in a row: the
+// buffer position is held here while the loop runs, and goes back into the
+// file before a refill and at `finish`, which must end every such loop.
+// Between the two, the loop touches the file through this cursor only.
+class ReadCursor {
+ public:
+  explicit ReadCursor(TextFile& file)
+      : file_(file), at_(file.buffer + file.position), end_(file.buffer + file.end) {}
+
+  std::uint8_t peek() {
+    if (at_ != end_) return *at_;
+    return peekAfterRefill();
+  }
+  void take() { ++at_; }
+  void finish() { file_.position = static_cast<std::uint16_t>(at_ - file_.buffer); }
+
+ private:
+  std::uint8_t peekAfterRefill() {
+    finish();
+    const std::uint8_t byte = detail::peekAfterRefill(file_).byte;
+    at_ = file_.buffer + file_.position;
+    end_ = file_.buffer + file_.end;
+    return byte;
+  }
+
+  TextFile& file_;
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
 };
 
 inline bool detail::putWithinBuffer(TextFile& file, const std::uint8_t* characters,
@@ -250,35 +296,5 @@ inline void writeLineEnd(TextFile& file) {
   }
   endStatement(file);
 }
-
-// peekChar and takeChar for a loop that takes many bytes in a row: the
-// buffer position is held here while the loop runs, and goes back into the
-// file before a refill and at `finish`, which must end every such loop.
-// Between the two, the loop touches the file through this cursor only.
-class ReadCursor {
- public:
-  explicit ReadCursor(TextFile& file)
-      : file_(file), at_(file.buffer + file.position), end_(file.buffer + file.end) {}
-
-  std::uint8_t peek() {
-    if (at_ != end_) return *at_;
-    return peekAfterRefill();
-  }
-  void take() { ++at_; }
-  void finish() { file_.position = static_cast<std::uint16_t>(at_ - file_.buffer); }
-
- private:
-  std::uint8_t peekAfterRefill() {
-    finish();
-    const std::uint8_t byte = detail::peekAfterRefill(file_).byte;
-    at_ = file_.buffer + file_.position;
-    end_ = file_.buffer + file_.end;
-    return byte;
-  }
-
-  TextFile& file_;
-  const std::uint8_t* at_;
-  const std::uint8_t* end_;
-};
 
 }  // namespace rtl
