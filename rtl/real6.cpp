@@ -319,24 +319,11 @@ RealResult multiplyByTen(const Real6& x) {
   return roundAndPack(tenfold);
 }
 
-const std::array<Real6, 10> powerTable = {{
-    {{0x81, 0x00, 0x00, 0x00, 0x00, 0x00}},  // 10^0
-    {{0x8E, 0x00, 0x00, 0x00, 0x40, 0x1C}},  // 10^4
-    {{0x9B, 0x00, 0x00, 0x20, 0xBC, 0x3E}},  // 10^8
-    {{0xA8, 0x00, 0x10, 0xA5, 0xD4, 0x68}},  // 10^12
-    {{0xB6, 0x04, 0xBF, 0xC9, 0x1B, 0x0E}},  // 10^16
-    {{0xC3, 0xAC, 0xC5, 0xEB, 0x78, 0x2D}},  // 10^20
-    {{0xD0, 0xCD, 0xCE, 0x1B, 0xC2, 0x53}},  // 10^24
-    {{0xDE, 0xF9, 0x78, 0x39, 0x3F, 0x01}},  // 10^28
-    {{0xEB, 0x2B, 0xA8, 0xAD, 0xC5, 0x1D}},  // 10^32
-    {{0xF8, 0xC9, 0x7B, 0xCE, 0x97, 0x40}},  // 10^36
-}};
-
 namespace {
 
-// The power of ten each scaling uses, 10^n for n = 0 to 38: the table entry
-// for 10^(4 * (n div 4)), multiplied by ten n mod 4 times, each step
-// rounded. Written out, so that a scaling makes one multiplication or
+// The power of ten each scaling uses, 10^n for n = 0 to 38: the nearest
+// six-byte real to 10^(4 * (n div 4)), multiplied by ten n mod 4 times,
+// each step rounded. Written out, so that a scaling makes one multiplication or
 // division; the library's tests form every entry by those steps. For 22,
 // 30 and 35 the steps leave the power one unit in the last place away from
 // the nearest value.

@@ -81,9 +81,6 @@ RealResult multiplyByTen(const Real6& x);
 // arithmetic, and with overflow when the product or quotient overflows.
 RealResult scaleByPowerOfTen(const Real6& x, std::int16_t n);
 
-// The constant table 10^(4k), k = 0 to 9, each the nearest six-byte real.
-extern const std::array<Real6, 10> powerTable;
-
 // The checked forms a program calls: a failure halts through RunError with
 // 205 (overflow), 200 (zero divisor, tested first) or 207 (out of range),
 // at the program's call.

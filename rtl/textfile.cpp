@@ -20,15 +20,15 @@ void storeError(std::uint16_t number) {
 void refill(TextFile& file) {
   std::uint16_t count = 0;
   const std::uint16_t failure =
-      host::fileServices.readBlock(file.handle, file.buffer, file.bufferSize, count);
+      host::fileServices.readBlock(file.handle, file.buffer, textBufferSize, count);
   file.position = 0;
   file.end = failure == 0 ? count : 0;
   storeError(failure);
 }
 
-// Output transfer: the buffer's bytes go out once, whatever happens; a disk
-// that takes fewer than all of them is full.
-void writeOut(TextFile& file) {
+}  // namespace
+
+void detail::writeOut(TextFile& file) {
   const std::uint16_t count = file.position;
   file.position = 0;
   std::uint16_t written = 0;
@@ -40,6 +40,8 @@ void writeOut(TextFile& file) {
     storeError(error::diskWrite);
   }
 }
+
+namespace {
 
 void putBlanks(WriteCursor& output, int count) {
   for (; count > 0; --count) output.put(' ');
@@ -97,7 +99,6 @@ void openText(TextFile& file, OpenFor openFor) {
 void bindText(TextFile& file, TextView name) {
   file.handle = 0;
   file.mode = mode::closed;
-  file.bufferSize = textBufferSize;
   file.position = 0;
   file.end = 0;
   file.kind = FileKind::none;
@@ -112,7 +113,7 @@ void openWrite(TextFile& file) { openText(file, OpenFor::writing); }
 
 void closeText(TextFile& file) {
   if (file.mode == mode::output) {
-    writeOut(file);
+    detail::writeOut(file);
   } else if (file.mode != mode::input) {
     IoResult = error::fileNotOpen;
     return;
@@ -136,8 +137,6 @@ PeekedChar detail::peekAfterRefill(TextFile& file) {
   if (file.end == 0) return {endOfData, true};
   return {file.buffer[0], false};
 }
-
-void detail::writeBufferOut(TextFile& file) { writeOut(file); }
 
 void readString(TextFile& file, TextDestination destination) {
   std::uint8_t count = 0;

@@ -34,7 +34,6 @@ inline constexpr std::uint16_t textNameSize = 80;  // 79 bytes and a zero byte
 struct TextFile {
   host::Handle handle;
   std::uint16_t mode;
-  std::uint16_t bufferSize;
   std::uint16_t position;
   std::uint16_t end;
   FileKind kind;
@@ -151,12 +150,14 @@ inline std::uint32_t magnitudeOf(std::int32_t value) {
 }
 
 // The rare paths of the steps below: IoResult := 104 or 105 (always false);
-// the peek at an empty buffer, which refills it first; the write-out of the
-// buffer, when it is full or a character device's statement ends.
+// the peek at an empty buffer, which refills it first; the output transfer,
+// when the buffer is full or a character device's statement ends: the
+// buffer's bytes go out once, whatever happens, and a disk that takes
+// fewer than all of them is full.
 bool refuseRead();
 bool refuseWrite();
 PeekedChar peekAfterRefill(TextFile& file);
-void writeBufferOut(TextFile& file);
+void writeOut(TextFile& file);
 
 // The general form of skipLine, which is inline below.
 void skipLine(TextFile& file);
@@ -193,11 +194,11 @@ inline bool beginWrite(TextFile& file) {
 
 inline void putChar(TextFile& file, std::uint8_t byte) {
   file.buffer[file.position++] = byte;
-  if (file.position == textBufferSize) detail::writeBufferOut(file);
+  if (file.position == textBufferSize) detail::writeOut(file);
 }
 
 inline void endStatement(TextFile& file) {
-  if (file.kind == FileKind::deviceOutput && IoResult == 0) detail::writeBufferOut(file);
+  if (file.kind == FileKind::deviceOutput && IoResult == 0) detail::writeOut(file);
 }
 
 // putChar for a write operation that puts many bytes in a row: the buffer
@@ -209,14 +210,14 @@ class WriteCursor {
 
   void put(std::uint8_t byte) {
     file_.buffer[position_++] = byte;
-    if (position_ == textBufferSize) writeBufferOut();
+    if (position_ == textBufferSize) writeOut();
   }
   void finish() { file_.position = position_; }
 
  private:
-  void writeBufferOut() {
+  void writeOut() {
     finish();
-    detail::writeBufferOut(file_);
+    detail::writeOut(file_);
     position_ = file_.position;
   }
 

@@ -443,12 +443,15 @@ TEST_P(MultiplyByTen, GivesTenTimesTheMagnitude) {
 INSTANTIATE_TEST_SUITE_P(Values, MultiplyByTen, testing::ValuesIn(tenfoldCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST(PowerTable, HoldsTheNearestPowersAndTheFirstFiveExactly) {
+// The scalings by 10^(4k) multiply by the nearest six-byte real to that
+// power, which holds the first five exactly; the other powers are formed
+// from these by steps of ten (tested with the reader).
+TEST(ScalingPowers, EveryFourthIsTheNearestAndTheFirstFiveAreExact) {
   for (int k = 0; k < 10; ++k) {
     const Wide power = powerOfTen(4 * k);
-    EXPECT_EQ(rtl::powerTable[static_cast<std::size_t>(k)], nearest(power)) << "10^" << 4 * k;
-    EXPECT_EQ(holdsExactly(rtl::powerTable[static_cast<std::size_t>(k)], power), k < 5)
-        << "10^" << 4 * k;
+    const Real6 scaled = rtl::scaleByPowerOfTen(one, static_cast<std::int16_t>(4 * k)).value;
+    EXPECT_EQ(scaled, nearest(power)) << "10^" << 4 * k;
+    EXPECT_EQ(holdsExactly(scaled, power), k < 5) << "10^" << 4 * k;
   }
 }
 

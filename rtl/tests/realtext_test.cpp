@@ -374,10 +374,12 @@ TEST(ParseReal, CountsEveryFractionDigitWithoutWrapping) {
 // The reader against its steps.
 // ---------------------------------------------------------------------------
 
-// A power of ten as the scaling forms it: 10^(4k) from the table, then
-// multiplied by ten once for each further place.
+// A power of ten as the scaling forms it: 10^(4k), the nearest six-byte
+// real (as the scaling by 4k gives it), then multiplied by ten once for
+// each further place.
 Real6 powerByTheSteps(int places) {
-  Real6 power = rtl::powerTable[static_cast<std::size_t>(places / 4)];
+  Real6 power = rtl::scaleByPowerOfTen(rtl::integerToReal(1),
+                                       static_cast<std::int16_t>(places / 4 * 4)).value;
   for (int i = 0; i < places % 4; ++i) power = rtl::multiplyByTen(power).value;
   return power;
 }

@@ -175,7 +175,6 @@ TEST_F(TextFiles, NameIsCutTo79Bytes) {
   rtl::bindText(file_, fromString<255>(std::string(100, 'n')));
   EXPECT_EQ(std::string(file_.name), std::string(79, 'n'));
   EXPECT_EQ(file_.mode, rtl::mode::closed);
-  EXPECT_EQ(file_.bufferSize, 128);
 }
 
 struct MisuseCase {
