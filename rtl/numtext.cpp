@@ -8,7 +8,17 @@
 
 namespace rtl {
 
-NumberToken scanNumberToken(TextFile& file, std::uint8_t limit) {
+bool takeSign(const std::uint8_t* characters, std::size_t count, std::size_t& at) {
+  if (at >= count || (characters[at] != '+' && characters[at] != '-')) return false;
+  return characters[at++] == '-';
+}
+
+// The bodies of scanNumberToken and parseInteger, inline in this file so
+// that the general path of readInteger, which reads every token that
+// crosses a block, makes no call for them.
+namespace {
+
+inline NumberToken scanToken(TextFile& file, std::uint8_t limit) {
   NumberToken token;
   std::uint8_t length = 0;
   ReadCursor input(file);
@@ -27,12 +37,8 @@ NumberToken scanNumberToken(TextFile& file, std::uint8_t limit) {
   return token;
 }
 
-bool takeSign(const std::uint8_t* characters, std::size_t count, std::size_t& at) {
-  if (at >= count || (characters[at] != '+' && characters[at] != '-')) return false;
-  return characters[at++] == '-';
-}
 
-ParsedInteger parseInteger(const std::uint8_t* characters, std::size_t count) {
+inline ParsedInteger judgeInteger(const std::uint8_t* characters, std::size_t count) {
   constexpr ParsedInteger failure{0, true, 0};
   if (count == 0) return failure;
   std::size_t at = 0;
@@ -67,14 +73,22 @@ ParsedInteger parseInteger(const std::uint8_t* characters, std::size_t count) {
   return {static_cast<std::int32_t>(minus ? 0u - bits : bits), false, count - at};
 }
 
+}  // namespace
+
+NumberToken scanNumberToken(TextFile& file, std::uint8_t limit) { return scanToken(file, limit); }
+
+ParsedInteger parseInteger(const std::uint8_t* characters, std::size_t count) {
+  return judgeInteger(characters, count);
+}
+
 namespace {
 
 // The general reading of one integer: the token, judged by parseInteger on
 // its first 32 bytes, with every one of them used.
 std::int32_t readIntegerToken(TextFile& file) {
-  const NumberToken token = scanNumberToken(file, integerTokenLimit);
+  const NumberToken token = scanToken(file, integerTokenLimit);
   if (token.length == 0) return 0;
-  const ParsedInteger parsed = parseInteger(token.characters, token.length);
+  const ParsedInteger parsed = judgeInteger(token.characters, token.length);
   if (parsed.failed || parsed.charactersLeft != 0) {
     IoResult = error::invalidNumber;
     return 0;
