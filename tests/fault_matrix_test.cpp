@@ -332,7 +332,8 @@ void runInParallel(std::vector<PlannedRun>& runs, const MatrixCase& c) {
       runs[k].output = sandbox.read("output.txt");
     }
   };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u);
+  const unsigned threads =
+      testing_support::concurrentRuns(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
   for (std::thread& thread : pool) thread.join();

@@ -138,20 +138,39 @@ TEST(LetterPairs, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
 #endif
 
 #if defined(BATCHSIX_STATIC_PROGRAMS)
-// Whether an executable names a program interpreter, the dynamic loader
-// that would bind shared libraries before main.
-bool namesInterpreter(const std::filesystem::path& executable) {
-  std::ifstream in(executable, std::ios::binary);
-  Elf64_Ehdr header{};
+// Whether an executable of the given ELF class names a program interpreter.
+// The file is of the machine the test runs on, so its byte order is native.
+template <typename Header, typename Segment>
+bool namesInterpreterIn(std::ifstream& in) {
+  Header header{};
+  in.seekg(0);
   in.read(reinterpret_cast<char*>(&header), sizeof header);
-  EXPECT_TRUE(in && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0) << executable;
-  for (unsigned k = 0; k < header.e_phnum; ++k) {
-    Elf64_Phdr segment{};
+  for (unsigned k = 0; in && k < header.e_phnum; ++k) {
+    Segment segment{};
     in.seekg(static_cast<std::streamoff>(header.e_phoff + k * header.e_phentsize));
     in.read(reinterpret_cast<char*>(&segment), sizeof segment);
     if (in && segment.p_type == PT_INTERP) return true;
   }
   return false;
+}
+
+// Whether an executable names a program interpreter, the dynamic loader
+// that would bind shared libraries before main; 32-bit and 64-bit files
+// alike.
+bool namesInterpreter(const std::filesystem::path& executable) {
+  std::ifstream in(executable, std::ios::binary);
+  unsigned char identity[EI_NIDENT] = {};
+  in.read(reinterpret_cast<char*>(identity), sizeof identity);
+  EXPECT_TRUE(in && std::memcmp(identity, ELFMAG, SELFMAG) == 0) << executable;
+  switch (identity[EI_CLASS]) {
+    case ELFCLASS32:
+      return namesInterpreterIn<Elf32_Ehdr, Elf32_Phdr>(in);
+    case ELFCLASS64:
+      return namesInterpreterIn<Elf64_Ehdr, Elf64_Phdr>(in);
+    default:
+      ADD_FAILURE() << executable << ": an ELF class of neither 32 nor 64 bits";
+      return false;
+  }
 }
 
 // A release program is linked statically and loads nothing; the copy that

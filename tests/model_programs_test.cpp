@@ -708,7 +708,8 @@ TEST_P(ModelPrograms, AgreeWithTheModelOnRandomInputs) {
                                      "\n" + differences);
     }
   };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  const unsigned threads =
+      testing_support::concurrentRuns(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   std::vector<std::thread> workers;
   for (unsigned k = 0; k < threads; ++k) workers.emplace_back(work);
   for (std::thread& worker : workers) worker.join();

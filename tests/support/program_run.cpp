@@ -37,14 +37,22 @@ void limit(int resource, rlim_t value) {
   if (setrlimit(resource, &bounds) != 0) failInChild("setrlimit failed\n");
 }
 
-// Waits until the child runs the program and sleeps inside a host call
-// (the only way the program ever sleeps), then sends it the break.
-void interruptWhenBlocked(pid_t child, const std::string& binary) {
+// The command line of a process, its words each ended by a NUL, as the
+// host shows it; empty once the process has gone.
+std::string commandLineOf(pid_t process) {
+  std::ifstream in("/proc/" + std::to_string(process) + "/cmdline", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until the child runs the program (its command line is the one the
+// run started; under an emulator the emulator's file is the same before and
+// after the exec) and sleeps inside a host call (the only way the program
+// ever sleeps), then sends it the break.
+void interruptWhenBlocked(pid_t child, const std::string& commandLine) {
   const std::string process = "/proc/" + std::to_string(child);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code ignored;
-    const bool running = std::filesystem::read_symlink(process + "/exe", ignored) == binary;
+    const bool running = commandLineOf(child) == commandLine;
     std::ifstream stat(process + "/stat");
     std::string pid, name, state;
     stat >> pid >> name >> state;
@@ -62,6 +70,27 @@ std::filesystem::path programPath(std::string_view name) {
 
 std::filesystem::path preloadProgramPath(std::string_view name) {
   return std::filesystem::path(BATCHSIX_PRELOAD_PROGRAM_DIR) / name;
+}
+
+std::vector<std::string> emulatorCommand() {
+  std::vector<std::string> words;
+#if defined(BATCHSIX_EMULATOR)
+  std::istringstream command(BATCHSIX_EMULATOR);
+  for (std::string word; command >> word;) words.push_back(word);
+#endif
+  return words;
+}
+
+bool runsUnderEmulator() { return !emulatorCommand().empty(); }
+
+unsigned concurrentRuns(unsigned wanted) { return runsUnderEmulator() ? 1u : wanted; }
+
+std::vector<std::string> programCommand(const std::filesystem::path& binary,
+                                        const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = emulatorCommand();
+  command.push_back(binary.string());
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
 }
 
 Sandbox::Sandbox() {
@@ -93,8 +122,19 @@ bool Sandbox::exists(std::string_view name) const {
 
 namespace {
 
+constexpr std::string_view preloadSetting =
+#if defined(BATCHSIX_SANITIZER_RUNTIME)
+    // The sanitizer's run-time library must come first of all.
+    "LD_PRELOAD=" BATCHSIX_SANITIZER_RUNTIME ":" BATCHSIX_CALL_PROBE;
+#else
+    "LD_PRELOAD=" BATCHSIX_CALL_PROBE;
+#endif
+
 // The environment of a run: the suite's own, without any preload or probe
-// setting of its own, and with the probe's when the run has one.
+// setting of its own, and with the probe's when the run has one. Under an
+// emulator the preload goes to the emulator's command line instead, for
+// the program alone: the emulator is a program of the build host, which
+// cannot load the probe.
 std::vector<std::string> runEnvironment(bool probing, const RunOptions& options,
                                         const std::string& heapReport,
                                         const std::string& callLog) {
@@ -105,12 +145,7 @@ std::vector<std::string> runEnvironment(bool probing, const RunOptions& options,
     environment.emplace_back(setting);
   }
   if (probing) {
-#if defined(BATCHSIX_SANITIZER_RUNTIME)
-    // The sanitizer's run-time library must come first of all.
-    environment.push_back("LD_PRELOAD=" BATCHSIX_SANITIZER_RUNTIME ":" BATCHSIX_CALL_PROBE);
-#else
-    environment.push_back("LD_PRELOAD=" BATCHSIX_CALL_PROBE);
-#endif
+    if (!runsUnderEmulator()) environment.emplace_back(preloadSetting);
     environment.push_back("PROBE_HEAP_REPORT=" + heapReport);
     environment.push_back("PROBE_CALL_LOG=" + callLog);
     if (!options.faults.empty()) environment.push_back("PROBE_FAULTS=" + options.faults);
@@ -143,76 +178,133 @@ std::size_t fillPipe(int writeEnd) {
 
 bool runsAsRoot() { return geteuid() == 0; }
 
+// A run made ready: everything the child needs is made before the fork, as
+// the child of a process with threads may only make system calls.
+struct PreparedRun {
+  bool probing = false;
+  bool dropPrivileges = false;
+  std::string directory;
+  std::string heapReport;
+  std::string callLog;
+  std::vector<std::string> command;      // the program, after the emulator if there is one
+  std::vector<std::string> environment;
+};
+
+// A started program, with the read ends of its standard output and error.
+struct StartedRun {
+  pid_t child = -1;
+  int output = -1;
+  int errors = -1;
+  std::size_t filler = 0;  // bytes of fullStandardOutput's filler ahead of the program's
+};
+
+namespace {
+
+std::vector<char*> pointersTo(const std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The child's side of a start, up to the exec: the standard handles, the
+// directory, the user, the limits. System calls only.
+[[noreturn]] void startInChild(const PreparedRun& run, const RunOptions& options,
+                               char* const argv[], char* const environment[], int output,
+                               int errors) {
+  dup2(output, STDOUT_FILENO);
+  dup2(errors, STDERR_FILENO);
+  const int nothing = open("/dev/null", O_RDONLY);
+  dup2(nothing, STDIN_FILENO);
+  if (chdir(run.directory.c_str()) != 0) failInChild("chdir failed\n");
+  if (options.fileSizeLimit) limit(RLIMIT_FSIZE, *options.fileSizeLimit);
+  if (run.dropPrivileges) {
+    if (setgroups(0, nullptr) != 0 || setgid(unprivilegedUser) != 0 ||
+        setuid(unprivilegedUser) != 0) {
+      failInChild(noUnprivilegedUserText.data(), noUnprivilegedUser);
+    }
+  }
+  // Close every descriptor but the standard three, then apply the limit.
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  if (options.openFileLimit) limit(RLIMIT_NOFILE, *options.openFileLimit);
+  execve(argv[0], argv, environment);
+  failInChild("execve failed\n");
+}
+
+}  // namespace
+
 RunResult Sandbox::run(std::string_view program, const RunOptions& options) const {
-  const bool probing = options.probeCalls || !options.faults.empty();
-  std::string binary = (probing ? preloadProgramPath(program) : programPath(program)).string();
-  const bool dropPrivileges = options.withoutPrivileges && runsAsRoot();
-  if (dropPrivileges) {
+  const PreparedRun prepared = prepare(program, options);
+  StartedRun started = spawn(prepared, options);
+  return collect(prepared, started, options);
+}
+
+PreparedRun Sandbox::prepare(std::string_view program, const RunOptions& options) const {
+  PreparedRun run;
+  run.probing = options.probeCalls || !options.faults.empty();
+  std::filesystem::path binary = run.probing ? preloadProgramPath(program) : programPath(program);
+  run.dropPrivileges = options.withoutPrivileges && runsAsRoot();
+  if (run.dropPrivileges) {
     // A copy the other user can surely execute, whatever the checkout's permissions.
     const auto copy = path(".programs") / program;
     std::filesystem::create_directories(copy.parent_path());
     std::filesystem::copy_file(binary, copy, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(copy.parent_path(), std::filesystem::perms::all);
-    binary = copy.string();
+    binary = copy;
   }
-  const std::string heapReport = path(".heap-report").string();
-  const std::string callLog = path(".call-log").string();
-  // Everything the child needs is made before the fork: the child of a
-  // process with threads may only make system calls.
-  const std::vector<std::string> environment =
-      runEnvironment(probing, options, heapReport, callLog);
-  std::vector<char*> environmentPointers;
-  for (const std::string& setting : environment) {
-    environmentPointers.push_back(const_cast<char*>(setting.c_str()));
+  run.directory = directory_.string();
+  run.heapReport = path(".heap-report").string();
+  run.callLog = path(".call-log").string();
+  run.command = emulatorCommand();
+  if (run.probing && !run.command.empty()) {
+    run.command.emplace_back("-E");
+    run.command.emplace_back(preloadSetting);
   }
-  environmentPointers.push_back(nullptr);
-  char* const argv[] = {const_cast<char*>(binary.c_str()), nullptr};
-  const std::string directory = directory_.string();
+  run.command.push_back(binary.string());
+  run.environment = runEnvironment(run.probing, options, run.heapReport, run.callLog);
+  return run;
+}
 
+StartedRun Sandbox::spawn(const PreparedRun& run, const RunOptions& options) const {
+  const std::vector<char*> argv = pointersTo(run.command);
+  const std::vector<char*> environment = pointersTo(run.environment);
   int output[2];
   int errors[2];
   if (pipe2(output, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
   if (pipe2(errors, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category());
-  const std::size_t filler = options.fullStandardOutput ? fillPipe(output[1]) : 0;
-
-  const pid_t child = fork();
-  if (child < 0) throw std::system_error(errno, std::generic_category());
-  if (child == 0) {
-    dup2(output[1], STDOUT_FILENO);
-    dup2(errors[1], STDERR_FILENO);
-    const int nothing = open("/dev/null", O_RDONLY);
-    dup2(nothing, STDIN_FILENO);
-    if (chdir(directory.c_str()) != 0) failInChild("chdir failed\n");
-    if (options.fileSizeLimit) limit(RLIMIT_FSIZE, *options.fileSizeLimit);
-    if (dropPrivileges) {
-      if (setgroups(0, nullptr) != 0 || setgid(unprivilegedUser) != 0 ||
-          setuid(unprivilegedUser) != 0) {
-        failInChild(noUnprivilegedUserText.data(), noUnprivilegedUser);
-      }
-    }
-    // Close every descriptor but the standard three, then apply the limit.
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    if (options.openFileLimit) limit(RLIMIT_NOFILE, *options.openFileLimit);
-    execve(binary.c_str(), argv, environmentPointers.data());
-    failInChild("execve failed\n");
+  StartedRun started;
+  started.filler = options.fullStandardOutput ? fillPipe(output[1]) : 0;
+  started.child = fork();
+  if (started.child < 0) throw std::system_error(errno, std::generic_category());
+  if (started.child == 0) {
+    startInChild(run, options, argv.data(), environment.data(), output[1], errors[1]);
   }
-
   close(output[1]);
   close(errors[1]);
+  started.output = output[0];
+  started.errors = errors[0];
+  return started;
+}
+
+RunResult Sandbox::collect(const PreparedRun& run, StartedRun& started,
+                           const RunOptions& options) const {
+  const pid_t child = started.child;
   std::thread interrupter;
   if (options.interruptWhenBlocked) {
+    std::string commandLine;
+    for (const std::string& word : run.command) commandLine += word + '\0';
     if (options.fullStandardOutput) {
       // The program waits on the full pipe until the break has been sent
       // and has had time to take effect.
-      interruptWhenBlocked(child, binary);
+      interruptWhenBlocked(child, commandLine);
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } else {
-      interrupter = std::thread([child, binary] { interruptWhenBlocked(child, binary); });
+      interrupter = std::thread([child, commandLine] { interruptWhenBlocked(child, commandLine); });
     }
   }
   RunResult result;
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-  pollfd streams[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+  pollfd streams[2] = {{started.output, POLLIN, 0}, {started.errors, POLLIN, 0}};
   std::string* texts[2] = {&result.standardOutput, &result.standardError};
   int streamsOpen = 2;
   while (streamsOpen > 0) {
@@ -243,11 +335,12 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
   if (interrupter.joinable()) interrupter.join();
   if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
-    result.noUnprivilegedUser = dropPrivileges && result.exitCode == noUnprivilegedUser &&
+    result.noUnprivilegedUser = run.dropPrivileges && result.exitCode == noUnprivilegedUser &&
                                 result.standardError == noUnprivilegedUserText;
   } else if (WIFSIGNALED(status)) {
     result.signal = WTERMSIG(status);
   }
+  const std::size_t filler = started.filler;
   if (filler > 0) {
     if (result.standardOutput.size() >= filler &&
         result.standardOutput.find_first_not_of('#') >= filler) {
@@ -256,9 +349,9 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
       result.standardOutput = "(the filler of the pipe was lost)";
     }
   }
-  if (probing) {
-    result.usedHeap = std::filesystem::exists(heapReport);
-    std::ifstream log(callLog);
+  if (run.probing) {
+    result.usedHeap = std::filesystem::exists(run.heapReport);
+    std::ifstream log(run.callLog);
     HostCall call{};
     while (log >> call.kind >> call.file >> call.requested >> call.result) {
       result.calls.push_back(call);
@@ -267,8 +360,8 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
       }
     }
     std::error_code ignored;
-    std::filesystem::remove(heapReport, ignored);
-    std::filesystem::remove(callLog, ignored);
+    std::filesystem::remove(run.heapReport, ignored);
+    std::filesystem::remove(run.callLog, ignored);
   }
   return result;
 }

@@ -76,6 +76,23 @@ std::filesystem::path programPath(std::string_view name);
 // with a probe or faults uses it.
 std::filesystem::path preloadProgramPath(std::string_view name);
 
+// The words that start a program of the build: the emulator's, when the
+// programs are built for another CPU and run under one, then the binary and
+// the arguments.
+std::vector<std::string> programCommand(const std::filesystem::path& binary,
+                                        const std::vector<std::string>& arguments = {});
+// Whether the programs run under an emulator.
+bool runsUnderEmulator();
+// How many runs one test process may have going at once, of the wanted
+// count: one under an emulator, where a child forked while another thread
+// of the process runs may hang.
+unsigned concurrentRuns(unsigned wanted);
+
+// A run in the making: what a host's runner prepares before the start, and
+// what it holds of the started program until it has collected the result.
+struct PreparedRun;
+struct StartedRun;
+
 // A fresh temporary directory, removed with everything in it at the end.
 class Sandbox {
  public:
@@ -97,6 +114,12 @@ class Sandbox {
   RunResult run(std::string_view program, const RunOptions& options = {}) const;
 
  private:
+  // A run is made in three steps: the command, environment and files are
+  // made ready, the program is started, and its outputs and end are taken.
+  PreparedRun prepare(std::string_view program, const RunOptions& options) const;
+  StartedRun spawn(const PreparedRun& run, const RunOptions& options) const;
+  RunResult collect(const PreparedRun& run, StartedRun& started, const RunOptions& options) const;
+
   std::filesystem::path directory_;
 };
 

@@ -10,10 +10,11 @@ ToolRun runToolIn(const Sandbox& files, const std::string& program,
                   const std::vector<std::string>& arguments, const ToolStreams& streams) {
   const Sandbox ends;
   ends.write("stdin", streams.input);
-  const std::string binary = programPath(program).string();
+  // Made before the fork: the child makes system calls only. Under an
+  // emulator the command starts with the emulator's words.
+  const std::vector<std::string> command = programCommand(programPath(program), arguments);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(binary.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const std::string directory = files.directory().string();
   const std::string in = streams.inputPath.empty() ? ends.path("stdin").string() : streams.inputPath;
@@ -29,7 +30,7 @@ ToolRun runToolIn(const Sandbox& files, const std::string& program,
     dup2(input, STDIN_FILENO);
     dup2(output, STDOUT_FILENO);
     dup2(error, STDERR_FILENO);
-    execv(binary.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
