@@ -72,27 +72,6 @@ std::filesystem::path preloadProgramPath(std::string_view name) {
   return std::filesystem::path(BATCHSIX_PRELOAD_PROGRAM_DIR) / name;
 }
 
-std::vector<std::string> emulatorCommand() {
-  std::vector<std::string> words;
-#if defined(BATCHSIX_EMULATOR)
-  std::istringstream command(BATCHSIX_EMULATOR);
-  for (std::string word; command >> word;) words.push_back(word);
-#endif
-  return words;
-}
-
-bool runsUnderEmulator() { return !emulatorCommand().empty(); }
-
-unsigned concurrentRuns(unsigned wanted) { return runsUnderEmulator() ? 1u : wanted; }
-
-std::vector<std::string> programCommand(const std::filesystem::path& binary,
-                                        const std::vector<std::string>& arguments) {
-  std::vector<std::string> command = emulatorCommand();
-  command.push_back(binary.string());
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return command;
-}
-
 Sandbox::Sandbox() {
   std::string pattern = (std::filesystem::temp_directory_path() / "program-run-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category());
@@ -255,12 +234,11 @@ PreparedRun Sandbox::prepare(std::string_view program, const RunOptions& options
   run.directory = directory_.string();
   run.heapReport = path(".heap-report").string();
   run.callLog = path(".call-log").string();
-  run.command = emulatorCommand();
-  if (run.probing && !run.command.empty()) {
-    run.command.emplace_back("-E");
-    run.command.emplace_back(preloadSetting);
+  run.command = programCommand(binary);
+  if (run.probing && runsUnderEmulator()) {
+    // The emulator sets the preload for the program only, ahead of its file.
+    run.command.insert(run.command.end() - 1, {"-E", std::string(preloadSetting)});
   }
-  run.command.push_back(binary.string());
   run.environment = runEnvironment(run.probing, options, run.heapReport, run.callLog);
   return run;
 }

@@ -85,21 +85,55 @@ bool Sandbox::exists(std::string_view name) const {
   return std::filesystem::exists(path(name), ignored);
 }
 
+namespace {
+
+// The options that only the POSIX runner has.
+bool hasPosixOption(const RunOptions& options) {
+  return options.withoutPrivileges || options.openFileLimit || options.fileSizeLimit ||
+         options.interruptWhenBlocked || options.fullStandardOutput || options.probeCalls ||
+         !options.faults.empty();
+}
+
+}  // namespace
+
+// A run made ready: the program's file and the command line it gets.
+struct PreparedRun {
+  std::string binary;
+  std::string commandLine;
+  std::string folder;
+};
+
+// A started program, with the read ends of its standard output and error.
+struct StartedRun {
+  PROCESS_INFORMATION process{};
+  HANDLE output = nullptr;
+  HANDLE errors = nullptr;
+};
+
 RunResult Sandbox::run(std::string_view program, const RunOptions& options) const {
-  RunResult result;
-  if (options.withoutPrivileges || options.openFileLimit || options.fileSizeLimit ||
-      options.interruptWhenBlocked || options.fullStandardOutput || options.probeCalls ||
-      !options.faults.empty()) {
+  if (hasPosixOption(options)) {
     ADD_FAILURE() << "a run option that only the POSIX runner has";
-    return result;
+    return RunResult{};
   }
-  const std::string binary = programPath(program).string();
-  HANDLE outputRead = nullptr;
+  const PreparedRun prepared = prepare(program, options);
+  StartedRun started = spawn(prepared, options);
+  return collect(prepared, started, options);
+}
+
+PreparedRun Sandbox::prepare(std::string_view program, const RunOptions&) const {
+  PreparedRun run;
+  run.binary = programPath(program).string();
+  run.commandLine = "\"" + run.binary + "\"";
+  run.folder = directory_.string();
+  return run;
+}
+
+StartedRun Sandbox::spawn(const PreparedRun& run, const RunOptions&) const {
+  StartedRun started;
   HANDLE outputWrite = nullptr;
-  HANDLE errorRead = nullptr;
   HANDLE errorWrite = nullptr;
-  programPipe(outputRead, outputWrite);
-  programPipe(errorRead, errorWrite);
+  programPipe(started.output, outputWrite);
+  programPipe(started.errors, errorWrite);
   const HANDLE nothing = inheritedNullDevice();
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -107,47 +141,51 @@ RunResult Sandbox::run(std::string_view program, const RunOptions& options) cons
   startup.hStdInput = nothing;
   startup.hStdOutput = outputWrite;
   startup.hStdError = errorWrite;
-  std::string commandLine = "\"" + binary + "\"";
-  const std::string folder = directory_.string();
-  PROCESS_INFORMATION process{};
+  std::string commandLine = run.commandLine;
   // Wine now and then refuses a start while many processes start at once;
   // a missing program is refused at once.
-  BOOL started = FALSE;
-  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+  BOOL made = FALSE;
+  for (int attempt = 0; attempt < 3 && !made; ++attempt) {
     if (attempt > 0) Sleep(50);
-    started = CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                             folder.c_str(), &startup, &process);
-    if (!started && GetLastError() == ERROR_FILE_NOT_FOUND) break;
+    made = CreateProcessA(run.binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                          nullptr, run.folder.c_str(), &startup, &started.process);
+    if (!made && GetLastError() == ERROR_FILE_NOT_FOUND) break;
   }
-  const std::string failure = started ? std::string() : hostErrorText("CreateProcess");
+  const std::string failure = made ? std::string() : hostErrorText("CreateProcess");
   CloseHandle(outputWrite);
   CloseHandle(errorWrite);
   CloseHandle(nothing);
-  std::string standardError;
-  std::thread errorReader([&] { standardError = drain(errorRead); });
-  if (!started) {
-    CloseHandle(outputRead);
-    errorReader.join();
-    throw std::runtime_error(failure + " for " + binary);
+  if (!made) {
+    CloseHandle(started.output);
+    CloseHandle(started.errors);
+    throw std::runtime_error(failure + " for " + run.binary);
   }
-  const auto timeout = static_cast<DWORD>(options.timeout.count());
+  return started;
+}
+
+RunResult Sandbox::collect(const PreparedRun&, StartedRun& started,
+                           const RunOptions& options) const {
+  RunResult result;
   std::string standardOutput;
-  std::thread outputReader([&] { standardOutput = drain(outputRead); });
-  if (WaitForSingleObject(process.hProcess, timeout) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 1);
-    WaitForSingleObject(process.hProcess, INFINITE);
+  std::string standardError;
+  std::thread outputReader([&] { standardOutput = drain(started.output); });
+  std::thread errorReader([&] { standardError = drain(started.errors); });
+  const HANDLE process = started.process.hProcess;
+  if (WaitForSingleObject(process, static_cast<DWORD>(options.timeout.count())) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
     result.hung = true;
   } else {
     DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
+    GetExitCodeProcess(process, &exitCode);
     result.exitCode = static_cast<int>(exitCode);
   }
   outputReader.join();
   errorReader.join();
   result.standardOutput = std::move(standardOutput);
   result.standardError = std::move(standardError);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  CloseHandle(started.process.hThread);
+  CloseHandle(process);
   return result;
 }
 

@@ -1,5 +1,6 @@
-// The parts of the runner that are the same on every host: the files of a
-// sandbox written and read back, a normal run, and a report line.
+// The parts of the runner that are the same on every host: the command of
+// a program, the files of a sandbox written and read back, a normal run,
+// and a report line.
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -10,6 +11,32 @@
 #include "program_run.h"
 
 namespace testing_support {
+namespace {
+
+// The emulator's words (BATCHSIX_EMULATOR, separated by blanks), or none.
+std::vector<std::string> emulatorCommand() {
+  std::vector<std::string> words;
+#if defined(BATCHSIX_EMULATOR)
+  std::istringstream command(BATCHSIX_EMULATOR);
+  for (std::string word; command >> word;) words.push_back(word);
+#endif
+  return words;
+}
+
+}  // namespace
+
+bool runsUnderEmulator() { return !emulatorCommand().empty(); }
+
+unsigned concurrentRuns(unsigned wanted) { return runsUnderEmulator() ? 1u : wanted; }
+
+std::vector<std::string> programCommand(const std::filesystem::path& binary,
+                                        const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = emulatorCommand();
+  command.push_back(binary.string());
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 
 void Sandbox::write(std::string_view name, std::string_view bytes) const {
   std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
