@@ -81,6 +81,14 @@ class BreakInsideAHostCall : public testing::Test {
     if (mkfifo(fifo_.c_str(), 0600) != 0) std::abort();
   }
 
+  void SetUp() override {
+#if defined(BATCHSIX_STATIC_TESTS)
+    GTEST_SKIP() << "this build links its tests statically, as its dynamically linked programs "
+                    "cannot start children; these cases replace the C library's calls, which "
+                    "takes dynamic linking";
+#endif
+  }
+
   rtl_testing::ScratchDirectory directory_;
   std::string fifo_;
 };

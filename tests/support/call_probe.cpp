@@ -188,6 +188,22 @@ int probedMain(int argc, char** argv, char** environment) {
   return programMain(argc, argv, environment);
 }
 
+#if defined(__powerpc__)
+// PowerPC's start-up passes main and the start-up routines in a structure,
+// whose main takes a fourth argument, the auxiliary vector.
+struct StartupInfo {
+  void* smallDataBase;
+  int (*main)(int, char**, char**, void*);
+  int (*init)(int, char**, char**, void*);
+  void (*fini)();
+};
+using StartMain = int (*)(int, char**, char**, void*, void (*)(), StartupInfo*, char**);
+
+int probedMainWithVector(int argc, char** argv, char** environment, void*) {
+  return probedMain(argc, argv, environment);
+}
+#endif
+
 }  // namespace
 
 extern "C" {
@@ -302,6 +318,22 @@ int fstat64(int fd, struct stat64* status) {
   return fstat(fd, reinterpret_cast<struct stat*>(status));
 }
 
+// The C library's start-up calls main through __libc_start_main; the probe
+// takes its place to run main inside probedMain. Its arguments differ by
+// CPU.
+#if defined(__powerpc__)
+int __libc_start_main(int argc, char** argv, char** environment, void* auxiliaryVector,
+                      void (*loaderFini)(), StartupInfo* startup, char** stackOnEntry) {
+  // The program's own structure stays as it is; the start-up gets a copy
+  // (on this frame, which the start-up never leaves: it ends in exit).
+  StartupInfo probed = *startup;
+  programMain = reinterpret_cast<MainFunction>(startup->main);
+  probed.main = probedMainWithVector;
+  realStatus = reinterpret_cast<StatusFunction>(dlsym(RTLD_NEXT, "fstat"));
+  const auto realStart = reinterpret_cast<StartMain>(dlsym(RTLD_NEXT, "__libc_start_main"));
+  return realStart(argc, argv, environment, auxiliaryVector, loaderFini, &probed, stackOnEntry);
+}
+#else
 using StartMain = int (*)(MainFunction, int, char**, void (*)(), void (*)(), void (*)(), void*);
 
 int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), void (*fini)(),
@@ -311,4 +343,5 @@ int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), 
   const auto realStart = reinterpret_cast<StartMain>(dlsym(RTLD_NEXT, "__libc_start_main"));
   return realStart(probedMain, argc, argv, init, fini, loaderFini, stackEnd);
 }
+#endif
 }
