@@ -570,7 +570,7 @@ TEST(Tool, ManyExpressionsFromStandardInput) {
     const rtl::Real6 x = draw();
     const rtl::Real6 y = draw();
     const bool adding = i % 2 == 0;
-    input += (adding ? "add " : "mul ") + hex(x) + " " + hex(y) + "\n";
+    input.append(adding ? "add " : "mul ").append(hex(x)).append(" ").append(hex(y)).append("\n");
     const rtl::RealResult result = adding ? rtl::addReal(x, y) : rtl::multiplyReal(x, y);
     expected += (result.failure == rtl::RealFailure::none ? hex(result.value) : "overflow") + "\n";
   }

@@ -80,9 +80,10 @@ class Started {
                                 fs::perms::group_read | fs::perms::others_read);
       binary = copy.string();
     }
+    // Under an emulator the command starts with the emulator's words.
+    const std::vector<std::string> command = testing_support::programCommand(binary, arguments);
     std::vector<char*> argv;
-    argv.push_back(binary.data());
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     const std::string directory = files.directory().string();
     const std::string out =
@@ -117,7 +118,7 @@ class Started {
         _exit(noUnprivilegedUserStatus);
       }
       for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-      execv(binary.c_str(), argv.data());
+      execv(argv[0], argv.data());
       _exit(127);
     }
   }
