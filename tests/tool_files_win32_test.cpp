@@ -2,7 +2,7 @@
 // file replaced with its attributes kept, the read-only attribute and a
 // folder refused, the null device written directly, and a write dropped or
 // broken off by Ctrl+C, which leave the old file and nothing beside it;
-// then the same through sortdepth.exe, as a user runs it.
+// then real6.exe encode and sortdepth.exe on the same, as a user runs them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "adversary.h"
 #include "file_writer.h"
@@ -144,28 +145,50 @@ TEST_P(ToolFileWriter, KeepsTheOldFileUntilTheNewOneIsWhole) {
 INSTANTIATE_TEST_SUITE_P(Table, ToolFileWriter, testing::ValuesIn(writerCases),
                          caseName<WriterCase>);
 
-// sortdepth.exe writing each kind of target: the status, the message, the
-// bytes and attributes of the target, and nothing else in the folder.
+// real6.exe encode and sortdepth.exe writing each kind of target: the
+// status, the message, the bytes and attributes of the target, and nothing
+// else in the folder.
 struct ProgramCase {
-  const char* name;
+  std::string name;
+  bool encode;  // real6 encode, or sortdepth
   Target target;
   int exitCode;
 };
 
-const ProgramCase programCases[] = {
-    {"NewFile", Target::absent, 0},
-    {"FileReplaced", Target::plain, 0},
-    {"HiddenFileStaysHidden", Target::hidden, 0},
-    {"ReadOnlyRefused", Target::readOnly, 2},
-    {"FolderRefused", Target::folder, 2},
-    {"NullDeviceWrittenDirectly", Target::nullDevice, 0},
-};
+std::vector<ProgramCase> programCases() {
+  struct Kind {
+    const char* name;
+    Target target;
+    int exitCode;
+  };
+  const Kind kinds[] = {
+      {"NewFile", Target::absent, 0},
+      {"FileReplaced", Target::plain, 0},
+      {"HiddenFileStaysHidden", Target::hidden, 0},
+      {"ReadOnlyRefused", Target::readOnly, 2},
+      {"FolderRefused", Target::folder, 2},
+      {"NullDeviceWrittenDirectly", Target::nullDevice, 0},
+  };
+  std::vector<ProgramCase> cases;
+  for (const bool encode : {true, false}) {
+    for (const Kind& kind : kinds) {
+      cases.push_back({std::string(encode ? "Encode" : "Sortdepth") + kind.name, encode, kind.target,
+                       kind.exitCode});
+    }
+  }
+  return cases;
+}
 
-class SortdepthFiles : public testing::TestWithParam<ProgramCase> {};
+// Two reals a line each, and the records of them.
+const std::string realsText = "1\r\n0.1\r\n";
+const std::string records = std::string("\x81\0\0\0\0\0\x7D\xCD\xCC\xCC\xCC\x4C", 12);
 
-TEST_P(SortdepthFiles, KeepOrReplaceTheTargetWhole) {
+class ToolFiles : public testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ToolFiles, KeepOrReplaceTheTargetWhole) {
   const ProgramCase& c = GetParam();
   const Sandbox files;
+  if (c.encode) files.write("reals.txt", realsText);
   const fs::path path = files.path("out.txt");
   if (c.target == Target::folder) {
     fs::create_directory(path);
@@ -178,23 +201,29 @@ TEST_P(SortdepthFiles, KeepOrReplaceTheTargetWhole) {
   const DWORD attributesBefore = attributesOf(path);
   const std::string name = c.target == Target::nullDevice ? "NUL" : "out.txt";
 
-  const testing_support::ToolRun run = testing_support::runToolIn(files, "sortdepth", {"6", name});
+  const std::string program = c.encode ? "real6" : "sortdepth";
+  const testing_support::ToolRun run = testing_support::runToolIn(
+      files, program,
+      c.encode ? std::vector<std::string>{"encode", "reals.txt", name} : std::vector<std::string>{"6", name});
   EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError;
   const bool written = c.exitCode == 0 && c.target != Target::nullDevice;
   std::set<std::string> namesAfter = namesBefore;
   if (written) namesAfter.insert("out.txt");
   EXPECT_EQ(namesIn(files), namesAfter);
   if (c.exitCode == 0) {
-    // Standard output in text mode, as on Windows: lines end in CR LF.
-    EXPECT_EQ(run.standardOutput, name + ": 7 intervals; the start times sort 6 levels deep\r\n");
+    // real6.exe writes bytes; sortdepth.exe's standard output is in text
+    // mode, where lines end in CR LF.
+    EXPECT_EQ(run.standardOutput,
+              c.encode ? "2 records\n" : name + ": 7 intervals; the start times sort 6 levels deep\r\n");
     EXPECT_EQ(run.standardError, "");
   } else {
-    EXPECT_EQ(run.standardError.rfind("sortdepth: cannot write 'out.txt': ", 0), 0u)
+    EXPECT_EQ(run.standardError.rfind(program + ": cannot write 'out.txt': ", 0), 0u)
         << run.standardError;
   }
   if (written) {
     EXPECT_EQ(files.read("out.txt"),
-              std::optional<std::string>(sortdepth::killerInput(6, sortdepth::Driven::starts)));
+              std::optional<std::string>(
+                  c.encode ? records : sortdepth::killerInput(6, sortdepth::Driven::starts)));
   }
   if (c.target == Target::plain || c.target == Target::hidden || c.target == Target::readOnly) {
     EXPECT_EQ(attributesOf(path), attributesBefore);
@@ -205,7 +234,7 @@ TEST_P(SortdepthFiles, KeepOrReplaceTheTargetWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SortdepthFiles, testing::ValuesIn(programCases),
+INSTANTIATE_TEST_SUITE_P(Table, ToolFiles, testing::ValuesIn(programCases()),
                          caseName<ProgramCase>);
 
 }  // namespace
