@@ -52,6 +52,10 @@ const PeakCase peakCases[] = {
     {"OneInterval", "1\r\n900 1000\r\n", "1\r\n", "1\r\n0900 1000\r\n"},
     {"OneMoment", "1\r\n5 5\r\n", "1\r\n", "1\r\n0005 0005\r\n"},
     {"TouchingIntervalsOverlap", "2\r\n900 1000\r\n1000 1100\r\n", "2\r\n", "2\r\n1000 1000\r\n"},
+    // The sweep stops its starts at 8, behind the end 5, and drops the
+    // ends before 8: the end at 8 stays for the two starts that touch it.
+    {"TouchingAfterAnEarlierEnd", "4\r\n1 5\r\n3 8\r\n8 9\r\n8 9\r\n", "3\r\n",
+     "3\r\n0008 0008\r\n"},
     {"ChainOfThree", "3\r\n900 1000\r\n930 1100\r\n1030 1200\r\n", "2\r\n",
      "2\r\n0930 1000\r\n1030 1100\r\n"},
     {"ChainInOtherOrder", "3\r\n1030 1200\r\n900 1000\r\n930 1100\r\n", "2\r\n",

@@ -34,6 +34,8 @@ const RectCase rectCases[] = {
     {"AInsideB", "2 2 5 5\r\n0 0 10 10\r\n", inside, "9.00\r\n"},
     {"Identical", "1 2 3 4\r\n1 2 3 4\r\n", inside, "4.00\r\n"},
     {"InsideWithSharedEdges", "0 0 10 10\r\n0 0 10 20\r\n", inside, "100.00\r\n"},
+    {"InsideWithTheSameTopEdge", "2 2 5 10\r\n0 0 10 10\r\n", inside, "24.00\r\n"},
+    {"BInsideWithTheSameTopAndRightEdges", "0 0 10 10\r\n5 2 10 10\r\n", inside, "40.00\r\n"},
     {"PointInside", "2 2 2 2\r\n0 0 5 5\r\n", inside, "0.00\r\n"},
     {"EmptyFileIsTwoEqualPoints", "", inside, "0.00\r\n"},
     // Corners may come in either order.
@@ -43,6 +45,8 @@ const RectCase rectCases[] = {
     {"ApartBothWays", "0 0 1 1\r\n2 2 3 3\r\n", apart, "0.00\r\n"},
     {"ApartOneWay", "0 0 1 1\r\n0 2 1 3\r\n", apart, "0.00\r\n"},
     {"SharedEdge", "0 0 1 1\r\n1 0 2 1\r\n", overlapping, "0.00\r\n"},
+    {"LeftEdgeOnRightEdge", "1 0 2 1\r\n0 0 1 1\r\n", overlapping, "0.00\r\n"},
+    {"BottomEdgeOnTopEdge", "0 1 1 2\r\n0 0 1 1\r\n", overlapping, "0.00\r\n"},
     {"SharedCorner", "0 0 1 1\r\n1 1 2 2\r\n", overlapping, "0.00\r\n"},
     {"Overlap", "0 0 4 4\r\n2 2 6 6\r\n", overlapping, "4.00\r\n"},
     {"Cross", "0 0 10 1\r\n5 -5 6 5\r\n", overlapping, "1.00\r\n"},
@@ -142,6 +146,12 @@ const OverflowCase overflowCases[] = {
      arithmetic("subtractReal(right, left)")},
     {"HeightBeyondLargest", "0 -1.7e38 1 1.7e38\r\n0 -1.7e38 1 1.7e38\r\n",
      arithmetic("subtractReal(top, bottom)")},
+    // Rectangles that only touch reach the arithmetic too: the side they
+    // share overflows before the zero factor is met.
+    {"TouchingWithHeightBeyondLargest", "0 -1.7e38 1 1.7e38\r\n1 -1.7e38 2 1.7e38\r\n",
+     arithmetic("subtractReal(top, bottom)")},
+    {"TouchingWithWidthBeyondLargest", "-1e38 0 1e38 1\r\n-1e38 1 1e38 2\r\n",
+     arithmetic("subtractReal(right, left)")},
 };
 
 class RectAreaOverflow : public testing::TestWithParam<OverflowCase> {};

@@ -104,6 +104,7 @@ const WriteCase writeCases[] = {
     {"StringNegativeField",
      [](rtl::TextFile& f) { rtl::writeString(f, rtl::literalText("abc"), -4); }, "abc"},
     {"CharZeroField", [](rtl::TextFile& f) { rtl::writeChar(f, ' ', 0); }, " "},
+    {"CharField2", [](rtl::TextFile& f) { rtl::writeChar(f, 'x', 2); }, " x"},
     {"CharField3", [](rtl::TextFile& f) { rtl::writeChar(f, ' ', 3); }, "   "},
     {"CharField1", [](rtl::TextFile& f) { rtl::writeChar(f, 'x', 1); }, "x"},
     {"CharLowestField", [](rtl::TextFile& f) { rtl::writeChar(f, 'x', INT16_MIN); }, "x"},
