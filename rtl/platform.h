@@ -12,9 +12,6 @@ namespace rtl::host {
 
 using Handle = std::uint16_t;
 
-inline constexpr Handle standardInput = 0;
-inline constexpr Handle standardOutput = 1;
-
 // The file services of the host. Each call returns 0 on success or the
 // system's error number. An interrupted call is retried, unless a break is
 // pending: then the run ends through the break path (exit code 255) inside

@@ -10,6 +10,11 @@
 
 namespace rtl::host {
 
+// The handles of the process's standard input and output, which the
+// library's standard files use.
+inline constexpr Handle standardInput = 0;
+inline constexpr Handle standardOutput = 1;
+
 // The standard handles of the process, 0 to 4, which the library never
 // closes: input, output, error, and the auxiliary and printer handles.
 // openStandardHandles holds every one of them that the process was not
