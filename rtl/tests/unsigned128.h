@@ -99,7 +99,7 @@ class Unsigned128 {
 
   // The quotient; the remainder goes to its own argument. Long division one
   // quotient bit at a time, from the highest place the quotient can have;
-  // on one word the host's own division.
+  // on one word the host's own division, and a shift for a power of two.
   static constexpr Unsigned128 divide(const Unsigned128& dividend, const Unsigned128& divisor,
                                       Unsigned128& remainder) {
     if (divisor == 0) throw std::domain_error("division by zero");
@@ -107,13 +107,19 @@ class Unsigned128 {
       remainder = dividend.low_ % divisor.low_;
       return dividend.low_ / divisor.low_;
     }
+    if ((divisor & (divisor - 1)) == 0) {  // a power of two, as the exact models mostly divide by
+      remainder = dividend & (divisor - 1);
+      return dividend >> (divisor.bitLength() - 1);
+    }
     Unsigned128 quotient;
     remainder = dividend;
-    for (int place = dividend.bitLength() - divisor.bitLength(); place >= 0; --place) {
-      const Unsigned128 step = divisor << place;
+    const int top = dividend.bitLength() - divisor.bitLength();
+    Unsigned128 step = divisor << (top < 0 ? 0 : top);
+    for (int place = top; place >= 0; --place, step >>= 1) {
+      quotient <<= 1;
       if (remainder >= step) {
         remainder -= step;
-        quotient = quotient | Unsigned128(1) << place;
+        quotient.low_ |= 1;
       }
     }
     return quotient;

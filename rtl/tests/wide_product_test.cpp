@@ -89,6 +89,10 @@ const KnownCase knownCases[] = {
     // (2^128 - 1) / (2^64 + 1) = 2^64 - 1 exactly; the product wraps to 2^128 - 2^64 - 1.
     {"AllOnesOverTwoWords", Unsigned128::fromWords(ones, ones), Unsigned128::fromWords(1, 1),
      Unsigned128::fromWords(ones - 1, ones), ones, 0},
+    // A power of two beyond one word divides as a shift.
+    {"ByTwoToTheSixtyEight", Unsigned128::fromWords(0x123456789ABCDEF0, 0x0FEDCBA987654321),
+     Unsigned128::fromWords(16, 0), Unsigned128::fromWords(0xFEDCBA9876543210, 0),
+     0x0123456789ABCDEF, 0x0FEDCBA987654321},
     // 10^20 / 7 = 14285714285714285714 remainder 2.
     {"TenToTheTwentyBySeven", Unsigned128::fromWords(5, 0x6BC75E2D63100000), 7,
      Unsigned128::fromWords(0x25, 0xF273933DB5700000), 14285714285714285714u, 2},
