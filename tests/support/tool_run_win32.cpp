@@ -50,7 +50,10 @@ ToolRun runToolIn(const Sandbox& files, const std::string& program,
   ends.write("stdin", streams.input);
   const std::string binary = programPath(program).string();
   std::string commandLine = quotedArgument(binary);
-  for (const std::string& argument : arguments) commandLine += " " + quotedArgument(argument);
+  for (const std::string& argument : arguments) {
+    commandLine += ' ';
+    commandLine += quotedArgument(argument);
+  }
   const HANDLE input = inheritedFile(
       streams.inputPath.empty() ? ends.path("stdin").string() : streams.inputPath, false);
   const HANDLE output = inheritedFile(
