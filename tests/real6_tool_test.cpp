@@ -551,15 +551,6 @@ TEST(Tool, ManyExpressionsFromStandardInput) {
   std::mt19937_64 random(4);
   std::string input;
   std::string expected;
-  const auto hex = [](const rtl::Real6& x) {
-    constexpr char digits[] = "0123456789ABCDEF";
-    std::string text = "x";
-    for (const std::uint8_t byte : x.bytes) {
-      text += digits[byte >> 4];
-      text += digits[byte & 15];
-    }
-    return text;
-  };
   const auto draw = [&random] {
     const std::uint64_t bits = random();
     rtl::Real6 x;
@@ -570,9 +561,9 @@ TEST(Tool, ManyExpressionsFromStandardInput) {
     const rtl::Real6 x = draw();
     const rtl::Real6 y = draw();
     const bool adding = i % 2 == 0;
-    input.append(adding ? "add " : "mul ").append(hex(x)).append(" ").append(hex(y)).append("\n");
+    input.append(adding ? "add " : "mul ").append(hexOf(x)).append(" ").append(hexOf(y)).append("\n");
     const rtl::RealResult result = adding ? rtl::addReal(x, y) : rtl::multiplyReal(x, y);
-    expected += (result.failure == rtl::RealFailure::none ? hex(result.value) : "overflow") + "\n";
+    expected += (result.failure == rtl::RealFailure::none ? hexOf(result.value) : "overflow") + "\n";
   }
   const ToolRun run = runTool({}, input);
   EXPECT_EQ(run.exitCode, 0);
