@@ -28,6 +28,7 @@
 
 #include "program_run.h"
 #include "source_sites.h"
+#include "statement_sites.h"
 
 namespace {
 
@@ -42,56 +43,9 @@ using testing_support::Sandbox;
 // ---------------------------------------------------------------------------
 
 using CheckSite = testing_support::SourceSite;
-using testing_support::checkSite;
 using testing_support::lineOf;
 using testing_support::reportAt;
-constexpr std::uint16_t mainFile = testing_support::mainFileSegment;
-constexpr std::uint16_t peaksFile = testing_support::peaksFileSegment;
-constexpr std::uint16_t rectsFile = testing_support::rectsFileSegment;
-
-// The statements of a program that make host calls, by their check. A
-// family whose first line is a statement of its own (the count of the
-// peaks) names it apart from the statements of the other lines.
-struct ProgramModel {
-  const char* name;
-  CheckSite openInput;
-  CheckSite readFirstLine;
-  CheckSite readOtherLines;
-  CheckSite closeInput;
-  CheckSite openOutput;
-  CheckSite writeFirstLine;
-  CheckSite writeOtherLines;
-  CheckSite closeOutput;
-};
-
-ProgramModel pairProgram(const char* name, const char* file) {
-  const CheckSite read = checkSite(file, 1, mainFile);
-  const CheckSite write = checkSite(file, 4, mainFile);
-  return {name, checkSite(file, 0, mainFile), read, read, checkSite(file, 2, mainFile),
-          checkSite(file, 3, mainFile), write, write, checkSite(file, 5, mainFile)};
-}
-
-ProgramModel peakProgram(const char* name, const char* file, bool listsPeriods) {
-  const char* shared = "peaks/peaks.cpp";
-  const CheckSite peakLine = checkSite(shared, 4, peaksFile);
-  return {name,
-          checkSite(shared, 0, peaksFile),
-          checkSite(shared, 1, peaksFile),
-          checkSite(shared, 2, peaksFile),
-          checkSite(file, 0, mainFile),
-          checkSite(shared, 3, peaksFile),
-          peakLine,
-          listsPeriods ? checkSite(file, 1, mainFile) : peakLine,
-          checkSite(file, listsPeriods ? 2 : 1, mainFile)};
-}
-
-ProgramModel rectProgram(const char* name, const char* file) {
-  const char* shared = "rects/rects.cpp";
-  const CheckSite read = checkSite(shared, 0, rectsFile);
-  const CheckSite write = checkSite(file, 1, mainFile);
-  return {name, checkSite(shared, 1, rectsFile), read, read, checkSite(shared, 2, rectsFile),
-          checkSite(file, 0, mainFile), write, write, checkSite(file, 2, mainFile)};
-}
+using ProgramModel = testing_support::StatementSites;
 
 // ---------------------------------------------------------------------------
 // Inputs.
@@ -128,20 +82,18 @@ void PrintTo(const MatrixCase& c, std::ostream* out) { *out << c.program.name <<
 
 std::vector<MatrixCase> matrixCases() {
   std::vector<MatrixCase> cases;
-  for (const ProgramModel& program : {pairProgram("pairline", "pairs/pairline.cpp"),
-                                      pairProgram("pairring", "pairs/pairring.cpp")}) {
+  const auto sites = [](const char* program) { return *testing_support::statementsOf(program); };
+  for (const ProgramModel& program : {sites("pairline"), sites("pairring")}) {
     cases.push_back({"SeveralBlocks", program, longPairLine()});
     cases.push_back({"OneLine", program, "PT\r\n"});
     cases.push_back({"Empty", program, ""});
   }
-  for (const ProgramModel& program : {peakProgram("peakcount", "peaks/peakcount.cpp", false),
-                                      peakProgram("peakspan", "peaks/peakspan.cpp", true)}) {
+  for (const ProgramModel& program : {sites("peakcount"), sites("peakspan")}) {
     cases.push_back({"SeveralBlocks", program, disjointIntervals(60)});
     cases.push_back({"MalformedTime106", program, disjointIntervals(30, "930 10x0\r\n")});
     cases.push_back({"CountAboveTheLimit201", program, "10001\r\n900 1000\r\n"});
   }
-  for (const ProgramModel& program : {rectProgram("rectrel", "rects/rectrel.cpp"),
-                                      rectProgram("rectarea", "rects/rectarea.cpp")}) {
+  for (const ProgramModel& program : {sites("rectrel"), sites("rectarea")}) {
     cases.push_back({"SeveralBlocks", program, paddedRects()});
     cases.push_back({"Overlap", program, "0 0 4 4\r\n2 2 6 6\r\n"});
     cases.push_back({"Malformed106", program, "0 0 1 1\r\n0 0 2 2x\r\n"});

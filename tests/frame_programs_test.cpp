@@ -16,6 +16,7 @@
 
 #include "every_program.h"
 #include "program_run.h"
+#include "statement_sites.h"
 
 namespace {
 
@@ -187,17 +188,22 @@ INSTANTIATE_TEST_SUITE_P(Programs, Frame, testing::ValuesIn(programs),
 
 // ---------------------------------------------------------------------------
 // Faults made real. Each case prepares the directory and the run, and names
-// the error the run must end with and what "output.txt" must then hold.
+// the error the run must end with, the statement whose check reports it, and
+// what "output.txt" must then hold.
 // ---------------------------------------------------------------------------
 
 constexpr std::filesystem::perms readOnly = std::filesystem::perms::owner_read |
                                             std::filesystem::perms::group_read |
                                             std::filesystem::perms::others_read;
 
+using testing_support::SourceSite;
+using testing_support::StatementSites;
+
 struct FaultCase {
   const char* name;
   void (*prepare)(const Sandbox&, RunOptions&, const char* input);
   int errorNumber;
+  SourceSite StatementSites::*statement;
   std::optional<std::string> output;  // nothing: "output.txt" does not exist
   bool outputIsNoPlainFile = false;   // a device or a directory: not read back
 };
@@ -206,31 +212,32 @@ void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 const FaultCase faultCases[] = {
     {"MissingInput",
-     [](const Sandbox& s, RunOptions&, const char*) { s.write("output.txt", "old"); }, 2, "old"},
+     [](const Sandbox& s, RunOptions&, const char*) { s.write("output.txt", "old"); }, 2,
+     &StatementSites::openInput, "old"},
     {"InputIsADirectory",
      [](const Sandbox& s, RunOptions&, const char*) {
        std::filesystem::create_directory(s.path("input.txt"));
      },
-     5, std::nullopt},
+     5, &StatementSites::openInput, std::nullopt},
     {"InputBelowAPlainFile",
      [](const Sandbox& s, RunOptions&, const char*) {
        s.write("plain", "");
        std::filesystem::create_symlink(s.path("plain/input.txt"), s.path("input.txt"));
      },
-     3, std::nullopt},
+     3, &StatementSites::openInput, std::nullopt},
     {"ReadOnlyOutput",
      [](const Sandbox& s, RunOptions&, const char* input) {
        s.write("input.txt", input);
        s.write("output.txt", "old");
        std::filesystem::permissions(s.path("output.txt"), readOnly);
      },
-     5, "old"},
+     5, &StatementSites::openOutput, "old"},
     {"OutputIsADirectory",
      [](const Sandbox& s, RunOptions&, const char* input) {
        s.write("input.txt", input);
        std::filesystem::create_directory(s.path("output.txt"));
      },
-     5, std::nullopt, true},
+     5, &StatementSites::openOutput, std::nullopt, true},
     // The host lets root create a file in any folder: root runs this as an
     // unprivileged user.
     {"OutputInAFolderWithoutWritePermission",
@@ -242,31 +249,31 @@ const FaultCase faultCases[] = {
                                     std::filesystem::perm_options::remove);
        options.withoutPrivileges = true;
      },
-     5, std::nullopt},
+     5, &StatementSites::openOutput, std::nullopt},
     {"OutputInMissingDirectory",
      [](const Sandbox& s, RunOptions&, const char* input) {
        s.write("input.txt", input);
        std::filesystem::create_symlink(s.path("missing/output.txt"), s.path("output.txt"));
      },
-     2, std::nullopt},
+     2, &StatementSites::openOutput, std::nullopt},
     {"TooManyOpenFiles",
      [](const Sandbox& s, RunOptions& options, const char* input) {
        s.write("input.txt", input);
        options.openFileLimit = 5;  // the five standard handles take them all
      },
-     4, std::nullopt},
+     4, &StatementSites::openInput, std::nullopt},
     {"OutputOnAFullDevice",
      [](const Sandbox& s, RunOptions&, const char* input) {
        s.write("input.txt", input);
        std::filesystem::create_symlink("/dev/full", s.path("output.txt"));
      },
-     101, std::nullopt, true},
+     101, &StatementSites::writeFirstLine, std::nullopt, true},
     {"FileSizeLimitRefusesOutput",
      [](const Sandbox& s, RunOptions& options, const char* input) {
        s.write("input.txt", input);
        options.fileSizeLimit = 0;
      },
-     101, ""},
+     101, &StatementSites::closeOutput, ""},
 };
 
 class Faults : public testing::TestWithParam<std::tuple<Program, FaultCase>> {};
@@ -284,7 +291,10 @@ TEST_P(Faults, EndTheRunWithTheirNumber) {
   if (run.noUnprivilegedUser) GTEST_SKIP() << "the host lets no process switch to uid 65534";
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, fault.errorNumber);
-  EXPECT_TRUE(isReportLine(run.standardOutput, fault.errorNumber)) << run.standardOutput;
+  const StatementSites* statements = testing_support::statementsOf(program.name);
+  ASSERT_NE(statements, nullptr);
+  EXPECT_EQ(run.standardOutput,
+            testing_support::reportAt(fault.errorNumber, statements->*fault.statement));
   if (!fault.outputIsNoPlainFile) {
     EXPECT_EQ(sandbox.read("output.txt"), fault.output);
   }

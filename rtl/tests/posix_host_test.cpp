@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -184,9 +185,30 @@ TEST(HostSignals, ClosedPipeComesBackAsWriteFault) {
 
 // A division fault of the processor ends the run with 200 at the faulting
 // instruction, counted from the start of the program image.
+#if defined(__linux__) && defined(__x86_64__)
+// A division whose instruction carries a name of its own, so that the test
+// knows the faulting instruction's offset in the image exactly.
+extern "C" int divideAtTheNamedInstruction(int dividend, int divisor);
+extern "C" const char namedDivisionInstruction[];
+extern "C" __attribute__((weak)) char __executable_start;
+asm(".text\n"
+    ".globl divideAtTheNamedInstruction\n"
+    ".hidden divideAtTheNamedInstruction\n"
+    ".type divideAtTheNamedInstruction, @function\n"
+    "divideAtTheNamedInstruction:\n"
+    "  movl %edi, %eax\n"
+    "  cltd\n"
+    ".globl namedDivisionInstruction\n"
+    ".hidden namedDivisionInstruction\n"
+    "namedDivisionInstruction:\n"
+    "  idivl %esi\n"
+    "  ret\n"
+    ".size divideAtTheNamedInstruction, .-divideAtTheNamedInstruction\n");
+#else
 __attribute__((noinline, no_sanitize("undefined"))) int divide(int dividend, int divisor) {
   return dividend / divisor;
 }
+#endif
 
 // The processors whose division instruction faults on a zero divisor; the
 // others give a value and go on, and a program divides through rtl::divide,
@@ -202,6 +224,22 @@ TEST(HostSignals, DivisionFaultEndsWith200AtTheInstruction) {
     GTEST_SKIP() << "this processor's division by zero gives a value, not a fault; "
                     "rtl::divide ends the run with 200 instead (IntegerDivisionFault)";
   }
+#if defined(__linux__) && defined(__x86_64__)
+  // The host tells the instruction: the location is its offset from the
+  // start of the image, high and low 16 bits.
+  const auto halted = runToHalt([] {
+    rtl::startRuntime();
+    volatile int seven = 7;
+    volatile int zero = 0;
+    rtl::haltProgram(static_cast<std::uint16_t>(divideAtTheNamedInstruction(seven, zero)));
+  });
+  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(namedDivisionInstruction) -
+                                reinterpret_cast<std::uintptr_t>(&__executable_start);
+  EXPECT_EQ(halted.exitCode, 200);
+  EXPECT_EQ(halted.standardOutput,
+            rtl_testing::haltReport(200, static_cast<unsigned>(offset >> 16) & 0xFFFFu,
+                                    static_cast<unsigned>(offset) & 0xFFFFu));
+#else
   const auto halted = runToHalt([] {
     rtl::startRuntime();
     volatile int seven = 7;
@@ -210,10 +248,53 @@ TEST(HostSignals, DivisionFaultEndsWith200AtTheInstruction) {
   });
   EXPECT_EQ(halted.exitCode, 200);
   EXPECT_EQ(halted.standardOutput.rfind("Runtime error 200 at ", 0), 0u) << halted.standardOutput;
-#if defined(__linux__) && defined(__x86_64__)
-  // Where the host tells the instruction, the location is inside the image.
-  EXPECT_NE(halted.standardOutput, "Runtime error 200 at FFFF:FFFF.\r\n");
 #endif
+}
+
+// ---------------------------------------------------------------------------
+// The device question: a character device (a terminal, a pipe, the null
+// device) is written statement by statement; a disk file, and a block
+// device, which holds the bytes of a disk, in whole buffers.
+// ---------------------------------------------------------------------------
+
+// The first block device under /dev that this user may open, or nothing.
+std::optional<std::string> openableBlockDevice() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+    struct stat status {};
+    if (stat(entry.path().c_str(), &status) != 0 || !S_ISBLK(status.st_mode)) continue;
+    const int fd = open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    close(fd);
+    return entry.path().string();
+  }
+  return std::nullopt;
+}
+
+// The host's answer for the file of this name, opened for reading.
+std::optional<bool> isCharacterDevice(const std::string& name) {
+  const rtl::host::FileServices& host = rtl::host::hostFileServices;
+  rtl::host::Handle handle = 0;
+  if (host.openExisting(name.c_str(), handle) != 0) return std::nullopt;
+  bool characterDevice = false;
+  const std::uint16_t error = host.isCharacterDevice(handle, characterDevice);
+  host.closeHandle(handle);
+  if (error != 0) return std::nullopt;
+  return characterDevice;
+}
+
+TEST(DeviceQuestion, OnlyADeviceThatIsNoBlockDeviceIsACharacterDevice) {
+  rtl_testing::ScratchDirectory directory;
+  const std::string disk = directory.path("input.txt");
+  std::ofstream(disk) << "data";
+  EXPECT_EQ(isCharacterDevice(disk), false);
+  EXPECT_EQ(isCharacterDevice("/dev/null"), true);
+}
+
+TEST(DeviceQuestion, ABlockDeviceIsADiskFile) {
+  const std::optional<std::string> device = openableBlockDevice();
+  if (!device) GTEST_SKIP() << "no block device that this user may open";
+  EXPECT_EQ(isCharacterDevice(*device), false) << *device;
 }
 
 // ---------------------------------------------------------------------------
