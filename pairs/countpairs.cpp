@@ -1,11 +1,11 @@
+// The greedy pass over neighbouring unlike characters, shared by pairline and pairring.
 #include "countpairs.h"
 
 #include "rtl/stack.h"
 
 namespace pairs {
 
-// Frame: the line by reference, a far return, the frame link, and the
-// count and position as locals.
+// Frame: the line by reference, a far return, the frame link, the count and position as locals.
 constexpr rtl::FrameLayout countPairsFrame{4, rtl::frame::farReturn, rtl::frame::frameLink, 4};
 
 std::int16_t countPairs(const rtl::Text255& line) {

@@ -1,3 +1,4 @@
+// The reading of the two rectangles, shared by rectrel and rectarea.
 #include "rects.h"
 
 #include "rtl/realtext.h"
@@ -9,9 +10,8 @@ namespace {
 
 constexpr auto inputName = rtl::literalText("input.txt");
 
-// Frames: the routines of this file are open to the programs' main files,
-// so every call of them is far, and they take their operands by
-// reference. The exchange holds one coordinate in a six-byte local.
+// Frames: every routine here is open to the programs' main files, so its calls are far; the
+// operands go by reference, and the exchange holds one coordinate in a six-byte local.
 constexpr rtl::FrameLayout readRectFrame{4 + 4, rtl::frame::farReturn, rtl::frame::frameLink, 0};
 constexpr rtl::FrameLayout readRectsFrame{3 * 4, rtl::frame::farReturn, rtl::frame::frameLink, 0};
 constexpr rtl::FrameLayout normaliseRectFrame{4, rtl::frame::farReturn, rtl::frame::frameLink,
