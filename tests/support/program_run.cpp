@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -45,9 +45,9 @@ std::string commandLineOf(pid_t process) {
 }
 
 // Waits until the child runs the program (its command line is the one the
-// run started; under an emulator the emulator's file is the same before and
-// after the exec) and sleeps inside a host call (the only way the program
-// ever sleeps), then sends it the break.
+// run started: under an emulator, which runs the tests too, the process's
+// file is the emulator's before the exec and after it) and sleeps inside a
+// host call (the only way the program ever sleeps), then sends it the break.
 void interruptWhenBlocked(pid_t child, const std::string& commandLine) {
   const std::string process = "/proc/" + std::to_string(child);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
