@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "process_start_win32.h"
 #include "program_run.h"
 
 namespace testing_support {
@@ -44,6 +45,24 @@ void programPipe(HANDLE& readEnd, HANDLE& writeEnd) {
 }
 
 }  // namespace
+
+bool startProcess(const std::string& binary, std::string commandLine, const std::string& folder,
+                  HANDLE input, HANDLE output, HANDLE error, PROCESS_INFORMATION& process) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = error;
+  BOOL made = FALSE;
+  for (int attempt = 0; attempt < 3 && !made; ++attempt) {
+    if (attempt > 0) Sleep(50);
+    made = CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                          folder.c_str(), &startup, &process);
+    if (!made && GetLastError() == ERROR_FILE_NOT_FOUND) break;
+  }
+  return made != FALSE;
+}
 
 // Windows grants no user the write to a read-only file.
 bool runsAsRoot() { return false; }
@@ -135,22 +154,8 @@ StartedRun Sandbox::spawn(const PreparedRun& run, const RunOptions&) const {
   programPipe(started.output, outputWrite);
   programPipe(started.errors, errorWrite);
   const HANDLE nothing = inheritedNullDevice();
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nothing;
-  startup.hStdOutput = outputWrite;
-  startup.hStdError = errorWrite;
-  std::string commandLine = run.commandLine;
-  // Wine now and then refuses a start while many processes start at once;
-  // a missing program is refused at once.
-  BOOL made = FALSE;
-  for (int attempt = 0; attempt < 3 && !made; ++attempt) {
-    if (attempt > 0) Sleep(50);
-    made = CreateProcessA(run.binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                          nullptr, run.folder.c_str(), &startup, &started.process);
-    if (!made && GetLastError() == ERROR_FILE_NOT_FOUND) break;
-  }
+  const bool made = startProcess(run.binary, run.commandLine, run.folder, nothing, outputWrite,
+                                 errorWrite, started.process);
   const std::string failure = made ? std::string() : hostErrorText("CreateProcess");
   CloseHandle(outputWrite);
   CloseHandle(errorWrite);

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "process_start_win32.h"
 #include "tool_run.h"
 
 namespace testing_support {
@@ -59,21 +60,9 @@ ToolRun runToolIn(const Sandbox& files, const std::string& program,
   const HANDLE output = inheritedFile(
       streams.outputPath.empty() ? ends.path("stdout").string() : streams.outputPath, true);
   const HANDLE error = inheritedFile(ends.path("stderr").string(), true);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output;
-  startup.hStdError = error;
-  const std::string folder = files.directory().string();
   PROCESS_INFORMATION process{};
-  // Wine now and then refuses a start while many processes start at once.
-  BOOL started = FALSE;
-  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
-    if (attempt > 0) Sleep(50);
-    started = CreateProcessA(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                             nullptr, folder.c_str(), &startup, &process);
-  }
+  const bool started =
+      startProcess(binary, commandLine, files.directory().string(), input, output, error, process);
   CloseHandle(input);
   CloseHandle(output);
   CloseHandle(error);
