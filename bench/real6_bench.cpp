@@ -51,7 +51,8 @@ Quad quadOf(const rtl::Real6& x) {
   std::uint64_t fraction = 0;
   for (std::size_t i = 5; i >= 1; --i) fraction = fraction << 8 | x.bytes[i];
   const bool negative = (fraction >> 39) != 0;
-  Quad value = static_cast<Quad>((fraction & ((std::uint64_t{1} << 39) - 1)) | std::uint64_t{1} << 39);
+  Quad value =
+      static_cast<Quad>((fraction & ((std::uint64_t{1} << 39) - 1)) | std::uint64_t{1} << 39);
   for (int power = x.bytes[0] - 168; power > 0; --power) value *= 2;
   for (int power = x.bytes[0] - 168; power < 0; ++power) value /= 2;
   return negative ? -value : value;
@@ -130,10 +131,18 @@ void oursMultiplyByTen(benchmark::State& s) {
   binaryReal(s, [](const rtl::Real6& x, const rtl::Real6&) { return rtl::multiplyByTen(x); });
 }
 
-void quadAdd(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x + y; }); }
-void quadSubtract(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x - y; }); }
-void quadMultiply(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x * y; }); }
-void quadDivide(benchmark::State& s) { binaryQuad(s, [](Quad x, Quad y) { return x / y; }); }
+void quadAdd(benchmark::State& s) {
+  binaryQuad(s, [](Quad x, Quad y) { return x + y; });
+}
+void quadSubtract(benchmark::State& s) {
+  binaryQuad(s, [](Quad x, Quad y) { return x - y; });
+}
+void quadMultiply(benchmark::State& s) {
+  binaryQuad(s, [](Quad x, Quad y) { return x * y; });
+}
+void quadDivide(benchmark::State& s) {
+  binaryQuad(s, [](Quad x, Quad y) { return x / y; });
+}
 void quadCompare(benchmark::State& s) {
   binaryQuad(s, [](Quad x, Quad y) { return x < y ? -1 : x > y ? 1 : 0; });
 }

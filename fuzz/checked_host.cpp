@@ -18,11 +18,12 @@ void check(bool condition, const char* what) {
 }
 
 // The memory host's calls, with the checks before the transfers.
-const host::FileServices CheckedHost::checks{
-    rtl::memory::MemoryHost::services.openExisting, rtl::memory::MemoryHost::services.createFile,
-    readBlock,
-    writeBlock,
-    rtl::memory::MemoryHost::services.closeHandle, rtl::memory::MemoryHost::services.isCharacterDevice};
+const host::FileServices CheckedHost::checks{rtl::memory::MemoryHost::services.openExisting,
+                                             rtl::memory::MemoryHost::services.createFile,
+                                             readBlock,
+                                             writeBlock,
+                                             rtl::memory::MemoryHost::services.closeHandle,
+                                             rtl::memory::MemoryHost::services.isCharacterDevice};
 
 CheckedHost* CheckedHost::active_ = nullptr;
 
@@ -72,8 +73,8 @@ std::size_t CheckedHost::taken(const rtl::TextFile& file) const {
   return served() - buffered;
 }
 
-std::uint16_t CheckedHost::readBlock(host::Handle handle, std::uint8_t* buffer,
-                                     std::uint16_t size, std::uint16_t& count) {
+std::uint16_t CheckedHost::readBlock(host::Handle handle, std::uint8_t* buffer, std::uint16_t size,
+                                     std::uint16_t& count) {
   const CheckedHost& self = *active_;
   check(handle == self.inputHandle_, "reads go to the input file");
   check(size == rtl::textBufferSize, "a refill asks for a whole buffer");

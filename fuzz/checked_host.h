@@ -55,8 +55,8 @@ class CheckedHost {
   const std::vector<std::uint16_t>& writeCounts() const { return files_.writeCounts(); }
 
  private:
-  static std::uint16_t readBlock(rtl::host::Handle handle, std::uint8_t* buffer,
-                                 std::uint16_t size, std::uint16_t& count);
+  static std::uint16_t readBlock(rtl::host::Handle handle, std::uint8_t* buffer, std::uint16_t size,
+                                 std::uint16_t& count);
   static std::uint16_t writeBlock(rtl::host::Handle handle, const std::uint8_t* bytes,
                                   std::uint16_t count, std::uint16_t& written);
   static const rtl::host::FileServices checks;

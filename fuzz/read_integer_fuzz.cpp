@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "input_model.h"
-#include "rtl/numtext.h"
 #include "read_statements.h"
+#include "rtl/numtext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::runStatements<std::int32_t>(data, size, rtl::integerTokenLimit, rtl::readInteger,

@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "checked_host.h"
-#include "rtl/numtext.h"
 #include "read_statements.h"
 #include "real6_model.h"
+#include "rtl/numtext.h"
 #include "rtl/realtext.h"
 
 namespace {
@@ -45,8 +45,7 @@ void checkAgainstDecimal(const fuzzing::TokenModel& model) {
     for (const char c : part) digits = digits * 10 + (c - '0');
   }
   const long double decimal = digits * std::pow(10.0L, model.decimalExponent);
-  const long double allowed =
-      tolerance(model.integerDigits.size() + model.fractionDigits.size());
+  const long double allowed = tolerance(model.integerDigits.size() + model.fractionDigits.size());
   if (!model.value) {
     const bool exponentOutOfRange = model.decimalExponent < rtl::smallestTokenExponent ||
                                     model.decimalExponent > rtl::largestTokenExponent;
@@ -68,12 +67,11 @@ void checkAgainstDecimal(const fuzzing::TokenModel& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::runStatements<rtl::Real6>(
-      data, size, rtl::realTokenLimit, rtl::readReal,
-      [](std::string_view token) -> std::optional<rtl::Real6> {
-        const fuzzing::TokenModel model = fuzzing::readModel(token);
-        checkAgainstDecimal(model);
-        return model.value;
-      });
+  fuzzing::runStatements<rtl::Real6>(data, size, rtl::realTokenLimit, rtl::readReal,
+                                     [](std::string_view token) -> std::optional<rtl::Real6> {
+                                       const fuzzing::TokenModel model = fuzzing::readModel(token);
+                                       checkAgainstDecimal(model);
+                                       return model.value;
+                                     });
   return 0;
 }

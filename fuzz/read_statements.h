@@ -15,8 +15,8 @@
 #include <optional>
 #include <string_view>
 
-#include "input_model.h"
 #include "checked_host.h"
+#include "input_model.h"
 #include "rtl/rterror.h"
 #include "rtl/textfile.h"
 
@@ -35,7 +35,8 @@ void runStatements(const std::uint8_t* data, std::size_t size, std::size_t limit
   const int readsPerStatement = 1 + (data[1] & 3);
   const bool readFails = (data[1] & 0x80) != 0;
   const auto readError = static_cast<std::uint16_t>(150 + (data[1] >> 2 & 15) % 13);
-  const std::size_t failAt = readFails ? std::size_t{data[2]} | std::size_t{data[3]} << 8 : SIZE_MAX;
+  const std::size_t failAt =
+      readFails ? std::size_t{data[2]} | std::size_t{data[3]} << 8 : SIZE_MAX;
   const std::uint8_t* contents = data + header;
   const std::size_t length = size - header;
 

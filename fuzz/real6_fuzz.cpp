@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "checked_host.h"
-#include "rtl/real6.h"
 #include "real6_model.h"
+#include "rtl/real6.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ namespace reference = fuzzing::reference;
 const Real6 one = reference::real("81 00 00 00 00 00");
 
 Ordering reversed(Ordering order) {
-  return order == Ordering::less ? Ordering::greater
+  return order == Ordering::less      ? Ordering::greater
          : order == Ordering::greater ? Ordering::less
                                       : Ordering::equal;
 }
@@ -65,7 +65,8 @@ void checkBinary(const Real6& x, const Real6& y) {
   const RealResult difference = rtl::subtractReal(x, y);
   check(same(difference, reference::subtract(x, y)), "subtractReal agrees with the model");
   check(same(difference, rtl::addReal(x, y.negated())), "x - y is x + y with y's sign inverted");
-  if (y.bytes[0] != 0) check(cleanWhereZero(difference), "a difference that is zero has six 0 bytes");
+  if (y.bytes[0] != 0)
+    check(cleanWhereZero(difference), "a difference that is zero has six 0 bytes");
   if (difference.failure == RealFailure::none && difference.value.bytes[0] != 0) {
     const Ordering sign = difference.value.isNegative() ? Ordering::less : Ordering::greater;
     check(order == sign, "the sign of x - y follows compareReal");

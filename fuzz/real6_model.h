@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "input_model.h"
-#include "rtl/real6.h"
 #include "real6_reference.h"
+#include "rtl/real6.h"
 
 namespace fuzzing {
 
@@ -35,12 +35,12 @@ inline RealResult scaleModel(const Real6& x, int n) {
 
 // What reading a token gives, step by step in the model's arithmetic.
 struct TokenModel {
-  bool wellFormed = false;        // the syntax, and an exponent part of -63 to 63
+  bool wellFormed = false;          // the syntax, and an exponent part of -63 to 63
   std::string_view integerDigits;   // the digits before the point
   std::string_view fractionDigits;  // and those after it
-  int decimalExponent = 0;        // the exponent part less the count of fraction digits
+  int decimalExponent = 0;          // the exponent part less the count of fraction digits
   bool minus = false;
-  std::optional<Real6> value;     // nothing where the token is refused
+  std::optional<Real6> value;  // nothing where the token is refused
 };
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "kept_digits.h"
 #include "checked_host.h"
+#include "kept_digits.h"
 #include "real6_model.h"
 #include "rtl/realtext.h"
 #include "rtl/rterror.h"
@@ -66,7 +66,8 @@ Digits digitsModel(const Real6& x) {
 std::string textModel(const Digits& digits, bool negative, int p) {
   p = std::clamp(p, -11, 11);
   const int n = p >= 0 ? p + digits.exponent + 1 : -p;
-  const rtl_testing::KeptDigits rounded = rtl_testing::keptDigits(digits.twelve, digits.exponent, n);
+  const rtl_testing::KeptDigits rounded =
+      rtl_testing::keptDigits(digits.twelve, digits.exponent, n);
   const std::string& kept = rounded.digits;
   const int k = rounded.exponent;
   std::size_t taken = 0;
@@ -190,9 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rtl::closeText(file);
   check(rtl::IoResult == 0, "writing a real to a working disk adds no error");
   const std::string text = textModel(digits, x.isNegative(), writerP);
-  std::string field(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))), ' ');
+  std::string field(static_cast<std::size_t>(std::max(0, width - static_cast<int>(text.size()))),
+                    ' ');
   field += text;
-  check(host.written() == field,
-        "writeReal writes the text behind max(0, width - length) blanks");
+  check(host.written() == field, "writeReal writes the text behind max(0, width - length) blanks");
   return 0;
 }

@@ -3,8 +3,8 @@
 #include "peaks.h"
 
 #include "rtl/numtext.h"
-#include "rtl/stack.h"
 #include "rtl/shorttext.h"
+#include "rtl/stack.h"
 
 namespace peaks {
 
@@ -33,8 +33,8 @@ constexpr rtl::FrameLayout sortTimesFrame{6, rtl::frame::farReturn, rtl::frame::
 // inside this file: its bounds lo and hi, a near return, its frame link and
 // the link to sortTimes' frame, and its two positions as locals. That is
 // 14 bytes a level, which decides how deep the sort can go.
-constexpr rtl::FrameLayout rangeSortFrame{
-    4, rtl::frame::nearReturn, rtl::frame::frameLink + rtl::frame::enclosingLink, 4};
+constexpr rtl::FrameLayout rangeSortFrame{4, rtl::frame::nearReturn,
+                                          rtl::frame::frameLink + rtl::frame::enclosingLink, 4};
 
 // The pivot value and the exchange temporary of the range sort, shared by
 // all its levels: each level has read its pivot before it recurses.

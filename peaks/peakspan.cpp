@@ -3,8 +3,8 @@
 // four digits.
 #include <cstdint>
 
-#include "rtl/numtext.h"
 #include "peaks.h"
+#include "rtl/numtext.h"
 #include "rtl/runtime.h"
 #include "rtl/shorttext.h"
 #include "rtl/textfile.h"

@@ -1,9 +1,9 @@
 // rectarea: reads two axis-parallel rectangles from "input.txt", each line
 // two opposite corners, and writes to "output.txt" the area they have in
 // common, with two decimals.
+#include "rects.h"
 #include "rtl/real6.h"
 #include "rtl/realtext.h"
-#include "rects.h"
 #include "rtl/runtime.h"
 #include "rtl/shorttext.h"
 #include "rtl/textfile.h"

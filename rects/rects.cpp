@@ -2,8 +2,8 @@
 #include "rects.h"
 
 #include "rtl/realtext.h"
-#include "rtl/stack.h"
 #include "rtl/shorttext.h"
+#include "rtl/stack.h"
 
 namespace rects {
 namespace {

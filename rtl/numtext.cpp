@@ -37,7 +37,6 @@ inline NumberToken scanToken(TextFile& file, std::uint8_t limit) {
   return token;
 }
 
-
 inline ParsedInteger judgeInteger(const std::uint8_t* characters, std::size_t count) {
   constexpr ParsedInteger failure{0, true, 0};
   if (count == 0) return failure;

@@ -177,7 +177,7 @@ struct IntegerPart {
 };
 
 IntegerPart integerPart(const Unpacked& x) {
-  if (x.exponent < 128) return {0, false};  // |x| < 0.5, zero included
+  if (x.exponent < 128) return {0, false};                          // |x| < 0.5, zero included
   const int fractionPlaces = format::integerExponent - x.exponent;  // 9 to 40
   return {x.significand >> fractionPlaces, ((x.significand >> (fractionPlaces - 1)) & 1) != 0};
 }

@@ -85,18 +85,12 @@ RealResult scaleByPowerOfTen(const Real6& x, std::int16_t n);
 // 205 (overflow), 200 (zero divisor, tested first) or 207 (out of range),
 // at the program's call.
 namespace checked {
-Real6 addReal(const Real6& x, const Real6& y,
-              Location where = here());
-Real6 subtractReal(const Real6& x, const Real6& y,
-                   Location where = here());
-Real6 multiplyReal(const Real6& x, const Real6& y,
-                   Location where = here());
-Real6 divideReal(const Real6& x, const Real6& y,
-                 Location where = here());
-std::int32_t truncateReal(const Real6& x,
-                          Location where = here());
-std::int32_t roundReal(const Real6& x,
-                       Location where = here());
+Real6 addReal(const Real6& x, const Real6& y, Location where = here());
+Real6 subtractReal(const Real6& x, const Real6& y, Location where = here());
+Real6 multiplyReal(const Real6& x, const Real6& y, Location where = here());
+Real6 divideReal(const Real6& x, const Real6& y, Location where = here());
+std::int32_t truncateReal(const Real6& x, Location where = here());
+std::int32_t roundReal(const Real6& x, Location where = here());
 }  // namespace checked
 
 }  // namespace rtl

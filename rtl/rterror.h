@@ -67,7 +67,8 @@ inline constexpr std::uint16_t realOutOfRange = 207;
 
 // Ends the run through RunError with IoResult when an I/O error is pending.
 inline void checkIo(Location where = here()) {
-  if (IoResult != 0) [[unlikely]] RunError(static_cast<std::uint16_t>(IoResult), where);
+  if (IoResult != 0) [[unlikely]]
+    RunError(static_cast<std::uint16_t>(IoResult), where);
 }
 
 namespace detail {

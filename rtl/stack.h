@@ -62,8 +62,7 @@ inline constexpr std::uint16_t stackReserve = 512;
 [[noreturn]] void stackOverflow(Location where);
 
 // The rule of the check (above).
-constexpr bool localsFit(std::uint16_t freeBytes, std::uint32_t placed,
-                         std::uint16_t localBytes) {
+constexpr bool localsFit(std::uint16_t freeBytes, std::uint32_t placed, std::uint16_t localBytes) {
   const std::uint32_t need = std::uint32_t{localBytes} + stackReserve;
   return need <= 0xFFFF && freeBytes > placed + frame::checkCall + need;
 }

@@ -113,8 +113,8 @@ namespace detail {
 // The steps of formatInteger, for the writers of decimal text: the count
 // of decimal digits of a magnitude (1 to 10), and the digits themselves,
 // put from the last one back so that the last lands just before `end`.
-inline constexpr std::uint32_t powersOfTen[10] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+inline constexpr std::uint32_t powersOfTen[10] = {1,      10,      100,      1000,      10000,
+                                                  100000, 1000000, 10000000, 100000000, 1000000000};
 inline std::uint8_t decimalDigitCount(std::uint32_t magnitude) {
   // The bit length times log10(2) (1233 / 4096) is the count less one, or
   // one more than that; one comparison tells which. Zero counts as one,
@@ -282,8 +282,9 @@ inline void writeChar(TextFile& file, std::uint8_t character, std::int16_t width
 inline void skipLine(TextFile& file) {
   if (IoResult == 0 && file.mode == mode::input && file.end - file.position >= 2 &&
       file.buffer[file.position] == carriageReturn) {
-    file.position = static_cast<std::uint16_t>(
-        file.position + (file.buffer[file.position + 1] == lineFeed ? 2 : 1));
+    file.position =
+        static_cast<std::uint16_t>(file.position +
+                                   (file.buffer[file.position + 1] == lineFeed ? 2 : 1));
     endStatement(file);
     return;
   }

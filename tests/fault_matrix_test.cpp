@@ -122,19 +122,22 @@ std::vector<Fault> faultsFor(char call) {
   const Fault breakKey{Kind::breakKey};
   switch (call) {
     case 'o':
-      return {{Kind::error, ENOENT, 2}, {Kind::error, EACCES, 5}, {Kind::error, EMFILE, 4},
-              {Kind::error, EIO, 162},  interrupted,              breakKey};
-    case 's':
-      return {{Kind::error, EIO, 162}, interrupted, breakKey};
-    case 'r':
-      return {{Kind::error, EIO, 161}, {Kind::shortCount}, interrupted, breakKey};
+      return {{Kind::error, ENOENT, 2},
+              {Kind::error, EACCES, 5},
+              {Kind::error, EMFILE, 4},
+              {Kind::error, EIO, 162},
+              interrupted,
+              breakKey};
+    case 's': return {{Kind::error, EIO, 162}, interrupted, breakKey};
+    case 'r': return {{Kind::error, EIO, 161}, {Kind::shortCount}, interrupted, breakKey};
     case 'w':
-      return {{Kind::error, EIO, 160}, {Kind::error, ENOSPC, 101}, {Kind::shortCount},
-              interrupted, breakKey};
-    case 'c':
-      return {{Kind::error, EIO, 162}, interrupted, breakKey};
-    default:
-      return {};
+      return {{Kind::error, EIO, 160},
+              {Kind::error, ENOSPC, 101},
+              {Kind::shortCount},
+              interrupted,
+              breakKey};
+    case 'c': return {{Kind::error, EIO, 162}, interrupted, breakKey};
+    default: return {};
   }
 }
 
@@ -161,7 +164,6 @@ struct Expected {
   std::string output;
 };
 
-
 class Model {
  public:
   Model(const MatrixCase& c, const RunResult& clean, std::string cleanOutput)
@@ -177,8 +179,7 @@ class Model {
     const bool input = call.file == "input.txt";
     switch (call.kind) {
       case 'o':
-      case 's':
-        return input ? case_.program.openInput : case_.program.openOutput;
+      case 's': return input ? case_.program.openInput : case_.program.openOutput;
       case 'r':
         if (!input) return std::nullopt;
         return bytesBefore(k, 'r') <= firstStatementEnd_ ? case_.program.readFirstLine
@@ -192,10 +193,8 @@ class Model {
         const bool firstLine = cleanOutput_.find('\n') >= lastByte;
         return firstLine ? case_.program.writeFirstLine : case_.program.writeOtherLines;
       }
-      case 'c':
-        return input ? case_.program.closeInput : case_.program.closeOutput;
-      default:
-        return std::nullopt;
+      case 'c': return input ? case_.program.closeInput : case_.program.closeOutput;
+      default: return std::nullopt;
     }
   }
 
@@ -204,16 +203,13 @@ class Model {
     const HostCall& call = clean_.calls[k];
     const std::string before = outputBefore(k);
     switch (fault.kind) {
-      case Kind::interrupted:
-        return clean;
+      case Kind::interrupted: return clean;
       case Kind::shortCount:
         if (call.kind == 'r') return clean;
         return {101, reportAt(101, *siteOf(k)),
                 before + cleanOutput_.substr(before.size(), call.requested / 2)};
-      case Kind::error:
-        return {fault.number, reportAt(fault.number, *siteOf(k)), before};
-      case Kind::breakKey:
-        return {255, "", before};
+      case Kind::error: return {fault.number, reportAt(fault.number, *siteOf(k)), before};
+      case Kind::breakKey: return {255, "", before};
     }
     return clean;
   }
@@ -295,10 +291,10 @@ class FaultMatrix : public testing::TestWithParam<MatrixCase> {};
 
 TEST_P(FaultMatrix, EveryCallFailsInEveryWayThatFitsIt) {
   const MatrixCase& c = GetParam();
-  for (const CheckSite* site : {&c.program.openInput, &c.program.readFirstLine,
-                                &c.program.readOtherLines, &c.program.closeInput,
-                                &c.program.openOutput, &c.program.writeFirstLine,
-                                &c.program.writeOtherLines, &c.program.closeOutput}) {
+  for (const CheckSite* site :
+       {&c.program.openInput, &c.program.readFirstLine, &c.program.readOtherLines,
+        &c.program.closeInput, &c.program.openOutput, &c.program.writeFirstLine,
+        &c.program.writeOtherLines, &c.program.closeOutput}) {
     ASSERT_GT(lineOf(*site), 0) << "no checkIo call " << site->ordinal << " in " << site->file;
   }
 
@@ -335,8 +331,8 @@ TEST_P(FaultMatrix, EveryCallFailsInEveryWayThatFitsIt) {
   for (std::size_t k = 0; k < clean.calls.size(); ++k) {
     const HostCall& call = clean.calls[k];
     ASSERT_TRUE(call.file == "input.txt" || call.file == "output.txt") << call.file;
-    ASSERT_TRUE(model.siteOf(k).has_value()) << "call " << k << " (" << call.kind << ") on "
-                                             << call.file << " belongs to no statement";
+    ASSERT_TRUE(model.siteOf(k).has_value())
+        << "call " << k << " (" << call.kind << ") on " << call.file << " belongs to no statement";
     if (call.kind == 'w' && call.requested < 128) closingWrite = k;
     for (const Fault& fault : faultsFor(call.kind)) {
       runs.push_back({faultText(k, fault), model.expect(k, fault), {}, {}, {}});
@@ -348,7 +344,9 @@ TEST_P(FaultMatrix, EveryCallFailsInEveryWayThatFitsIt) {
     runs.push_back({faultText(*closingWrite, {Kind::error, ENOSPC, 101}) + "," +
                         faultText(*closingWrite + 1, closeFault),
                     model.expectDouble(*closingWrite, closeFault),
-                    {}, {}, {}});
+                    {},
+                    {},
+                    {}});
   }
 
   runInParallel(runs, c);

@@ -124,16 +124,16 @@ TEST_P(Frame, OutputToACharacterDeviceIsWrittenPerStatement) {
 // pieces of up to 128 bytes, a short output in one write at the close.
 TEST(LetterPairs, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
   for (const char* program : {"pairline", "pairring"}) {
-  Sandbox sandbox;
-  sandbox.write("input.txt", std::string(200, 'P') + "T\r\nmore\r\n");
-  RunOptions options;
-  options.probeCalls = true;
-  const auto run = sandbox.run(program, options);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_FALSE(run.usedHeap);
-  using testing_support::Transfer;
-  const std::vector<Transfer> expected = {{'r', 128, 128}, {'r', 128, 81}, {'w', 3, 3}};
-  EXPECT_EQ(run.transfers, expected) << program;
+    Sandbox sandbox;
+    sandbox.write("input.txt", std::string(200, 'P') + "T\r\nmore\r\n");
+    RunOptions options;
+    options.probeCalls = true;
+    const auto run = sandbox.run(program, options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(run.usedHeap);
+    using testing_support::Transfer;
+    const std::vector<Transfer> expected = {{'r', 128, 128}, {'r', 128, 81}, {'w', 3, 3}};
+    EXPECT_EQ(run.transfers, expected) << program;
   }
 }
 #endif
@@ -164,10 +164,8 @@ bool namesInterpreter(const std::filesystem::path& executable) {
   in.read(reinterpret_cast<char*>(identity), sizeof identity);
   EXPECT_TRUE(in && std::memcmp(identity, ELFMAG, SELFMAG) == 0) << executable;
   switch (identity[EI_CLASS]) {
-    case ELFCLASS32:
-      return namesInterpreterIn<Elf32_Ehdr, Elf32_Phdr>(in);
-    case ELFCLASS64:
-      return namesInterpreterIn<Elf64_Ehdr, Elf64_Phdr>(in);
+    case ELFCLASS32: return namesInterpreterIn<Elf32_Ehdr, Elf32_Phdr>(in);
+    case ELFCLASS64: return namesInterpreterIn<Elf64_Ehdr, Elf64_Phdr>(in);
     default:
       ADD_FAILURE() << executable << ": an ELF class of neither 32 nor 64 bits";
       return false;
@@ -243,9 +241,10 @@ const FaultCase faultCases[] = {
     {"OutputInAFolderWithoutWritePermission",
      [](const Sandbox& s, RunOptions& options, const char* input) {
        s.write("input.txt", input);
-       std::filesystem::permissions(s.directory(), std::filesystem::perms::owner_write |
-                                                       std::filesystem::perms::group_write |
-                                                       std::filesystem::perms::others_write,
+       std::filesystem::permissions(s.directory(),
+                                    std::filesystem::perms::owner_write |
+                                        std::filesystem::perms::group_write |
+                                        std::filesystem::perms::others_write,
                                     std::filesystem::perm_options::remove);
        options.withoutPrivileges = true;
      },

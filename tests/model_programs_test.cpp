@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -46,14 +46,32 @@ struct TokenCase {
 
 TEST(ProgramModel, ReadsIntegerTokensByTheRules) {
   const TokenCase cases[] = {
-      {"+5", 5}, {"-0", 0}, {"007", 7}, {"$1f", 31}, {"$1F", 31}, {"-$10", -16},
-      {"+$10", 16}, {"$FFFFFFFF", -1}, {"2147483647", 2147483647},
-      {"-$80000000", -2147483647 - 1}, {"$FFFF", 65535},
-      {"", std::nullopt}, {"-", std::nullopt}, {"+", std::nullopt}, {"$", std::nullopt},
-      {"-$", std::nullopt}, {"+x", std::nullopt}, {"--5", std::nullopt},
-      {"$100000000", std::nullopt}, {"$-10", std::nullopt}, {"2147483648", std::nullopt},
-      {"-2147483648", std::nullopt}, {"12,13", std::nullopt}, {"1e5", std::nullopt},
-      {"12.5", std::nullopt}, {"0x10", std::nullopt},
+      {"+5", 5},
+      {"-0", 0},
+      {"007", 7},
+      {"$1f", 31},
+      {"$1F", 31},
+      {"-$10", -16},
+      {"+$10", 16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"-$80000000", -2147483647 - 1},
+      {"$FFFF", 65535},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+", std::nullopt},
+      {"$", std::nullopt},
+      {"-$", std::nullopt},
+      {"+x", std::nullopt},
+      {"--5", std::nullopt},
+      {"$100000000", std::nullopt},
+      {"$-10", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"-2147483648", std::nullopt},
+      {"12,13", std::nullopt},
+      {"1e5", std::nullopt},
+      {"12.5", std::nullopt},
+      {"0x10", std::nullopt},
   };
   for (const TokenCase& c : cases) EXPECT_EQ(model::integerOfToken(c.token), c.value) << c.token;
 }
@@ -69,9 +87,11 @@ TEST(ProgramModel, PadsTimesToFourCharacters) {
 TEST(ProgramModel, RangeSortNestsAsTheAdversaryDrivesIt) {
   for (int depth : {0, 1, 2, 7, 1132, 1133}) {
     std::vector<std::int16_t> values;
-    for (int rank : sortdepth::killerOrder(depth)) values.push_back(static_cast<std::int16_t>(rank));
+    for (int rank : sortdepth::killerOrder(depth))
+      values.push_back(static_cast<std::int16_t>(rank));
     EXPECT_EQ(model::rangeSortDepth(values.data(), static_cast<int>(values.size())),
-              depth == 0 ? 0 : depth) << depth;
+              depth == 0 ? 0 : depth)
+        << depth;
   }
   // Ascending entries split in the middle: 7 entries nest 2 levels, 8 nest 3.
   const std::int16_t sorted[] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -125,14 +145,19 @@ TEST(ProgramModel, GivesTheWorkedExamplesOfEachProgram) {
   const std::string apart = "\x9AHISOSATA\r\n";
   const std::string overlapping = "L\xE5IKUVAD\r\n";
   const ExampleCase cases[] = {
-      {"pairline", "PPT\r\n", "1\r\n"}, {"pairline", "TPPT", "2\r\n"},
-      {"pairline", "AB\nCD\n", "3\r\n"}, {"pairline", "PT\x1aPT", "1\r\n"},
-      {"pairring", "PTPTT", "2\r\n"}, {"pairring", "TTPPTP", "3\r\n"},
-      {"pairring", "ABC", "1\r\n"}, {"pairring", "PTTP", "2\r\n"},
+      {"pairline", "PPT\r\n", "1\r\n"},
+      {"pairline", "TPPT", "2\r\n"},
+      {"pairline", "AB\nCD\n", "3\r\n"},
+      {"pairline", "PT\x1aPT", "1\r\n"},
+      {"pairring", "PTPTT", "2\r\n"},
+      {"pairring", "TTPPTP", "3\r\n"},
+      {"pairring", "ABC", "1\r\n"},
+      {"pairring", "PTTP", "2\r\n"},
       {"peakcount", "2\r\n900 1000\r\n1000 1100\r\n", "2\r\n"},
       {"peakcount", "3\n900 1000\n930 1100\n", "3\r\n"},
       {"peakspan", "3\r\n900 1000\r\n930 1100\r\n1030 1200\r\n", "2\r\n0930 1000\r\n1030 1100\r\n"},
-      {"peakspan", "4\r\n100 200\r\n150 250\r\n300 400\r\n350 450\r\n", "2\r\n0150 0200\r\n0350 0400\r\n"},
+      {"peakspan", "4\r\n100 200\r\n150 250\r\n300 400\r\n350 450\r\n",
+       "2\r\n0150 0200\r\n0350 0400\r\n"},
       {"peakspan", "2\r\n900 1000\r\n1001 1100\r\n", "1\r\n0900 1000\r\n1001 1100\r\n"},
       {"peakspan", "1\r\n-5 12345\r\n", "1\r\n00-5 12345\r\n"},
       {"rectrel", "10 10 0 0\r\n2 2 5 5\r\n", inside},
@@ -206,7 +231,8 @@ class Draw {
 
 // A line end as users' files have them; a 10 alone is no line end at all.
 std::string lineEnd(Draw& d) {
-  static const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\r", "\r", "\n", "\n\r", "\r\n\n"};
+  static const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\r\n",  "\r",
+                                     "\r",   "\n",   "\n\r", "\r\n\n"};
   return d.pick(ends);
 }
 
@@ -215,7 +241,8 @@ std::string separator(Draw& d) {
   if (d.chance(0.7)) return " ";
   std::string text;
   for (int k = d.between(1, 4); k > 0; --k) {
-    static const char choices[] = {' ', '\t', ' ', '\x0b', '\x0c', '\x00', '\x1f', '\x01', '\n', '\x20'};
+    static const char choices[] = {' ',    '\t',   ' ',    '\x0b', '\x0c',
+                                   '\x00', '\x1f', '\x01', '\n',   '\x20'};
     text += d.pick(choices);
   }
   if (d.chance(0.03)) text += std::string(static_cast<std::size_t>(d.between(250, 300)), ' ');
@@ -246,7 +273,8 @@ std::string pairsInput(Draw& d) {
       if ((c == '\r' || c == '\x1a') && d.chance(0.8)) c = 'P';
       line += c;
     } else {
-      line += alphabet[static_cast<std::size_t>(d.between(0, static_cast<int>(alphabet.size()) - 1))];
+      line +=
+          alphabet[static_cast<std::size_t>(d.between(0, static_cast<int>(alphabet.size()) - 1))];
     }
   }
   // Like or unlike ends, and a like pair placed on purpose.
@@ -302,21 +330,39 @@ std::string integerText(Draw& d, long long value) {
 }
 
 std::string malformedInteger(Draw& d) {
-  static const char* const tokens[] = {
-      "12,13", "1e5", "12.5", "0x10", "-", "+", "$", "-$", "+x", "--5", "$100000000",
-      "2147483648", "-2147483648", "$-10", "5a", "1O0", "9999999999", "$FFFFFFFFF", "#1",
-      "\xE5", "00000000000000000000000000000000x", "000000000000000000000000000000x0"};
+  static const char* const tokens[] = {"12,13",
+                                       "1e5",
+                                       "12.5",
+                                       "0x10",
+                                       "-",
+                                       "+",
+                                       "$",
+                                       "-$",
+                                       "+x",
+                                       "--5",
+                                       "$100000000",
+                                       "2147483648",
+                                       "-2147483648",
+                                       "$-10",
+                                       "5a",
+                                       "1O0",
+                                       "9999999999",
+                                       "$FFFFFFFFF",
+                                       "#1",
+                                       "\xE5",
+                                       "00000000000000000000000000000000x",
+                                       "000000000000000000000000000000x0"};
   return d.pick(tokens);
 }
 
 long long timeValue(Draw& d, int style) {
   switch (style) {
-    case 0: return d.between(0, 8);        // many equal and touching times
+    case 0: return d.between(0, 8);  // many equal and touching times
     case 1: return d.between(850, 1250);
     case 2: return d.between(-32768, 32767);
     case 3: {
-      static const long long edges[] = {0, 1, -1, 32767, -32768, 32766, 40000, 65535,
-                                        65536, 70000, -40000, 2147483647, -2147483647};
+      static const long long edges[] = {0,     1,     -1,    32767,  -32768,     32766,      40000,
+                                        65535, 65536, 70000, -40000, 2147483647, -2147483647};
       return d.chance(0.5) ? d.pick(edges) : d.between(-20, 20);
     }
     default: return d.wide(-2147483647, 2147483647);
@@ -440,15 +486,54 @@ std::string coordinate(Draw& d, int style, int base) {
     }
     default: {
       static const char* const edges[] = {
-          "1e19", "-1e19", "1e20", "-1e20", "1.7e38", "-1.7e38", "1e38", "-1e38",
-          "1.7014118346e38", "-1.7014118346e38", "3e-39", "1e-39", "1e-38",
-          "100000000000000000000000000000000000000", ".5", "5.", "+.5", "-.5", "5.e1",
-          ".5e1", "-.5e-3", "1E+05", "1e$A", "1e+$a", "2.5E$A", "-0", "-0.0", ".", "-.",
-          "+.", ".e5", "1e-0", "1.0000000000001", "1.000000000001", "0.1", "0.3", "2.675",
-          "1.005", "0.125", "1.1", "99.995", "0.0049", "0.005",
+          "1e19",
+          "-1e19",
+          "1e20",
+          "-1e20",
+          "1.7e38",
+          "-1.7e38",
+          "1e38",
+          "-1e38",
+          "1.7014118346e38",
+          "-1.7014118346e38",
+          "3e-39",
+          "1e-39",
+          "1e-38",
+          "100000000000000000000000000000000000000",
+          ".5",
+          "5.",
+          "+.5",
+          "-.5",
+          "5.e1",
+          ".5e1",
+          "-.5e-3",
+          "1E+05",
+          "1e$A",
+          "1e+$a",
+          "2.5E$A",
+          "-0",
+          "-0.0",
+          ".",
+          "-.",
+          "+.",
+          ".e5",
+          "1e-0",
+          "1.0000000000001",
+          "1.000000000001",
+          "0.1",
+          "0.3",
+          "2.675",
+          "1.005",
+          "0.125",
+          "1.1",
+          "99.995",
+          "0.0049",
+          "0.005",
           "0.000000000000000000000000000000500000000",
-          "000000000000000000000000000000000000000000000000000000000000000" "7x",
-          "0000000000000000000000000000000000000000000000000000000000000000" "7",
+          "000000000000000000000000000000000000000000000000000000000000000"
+          "7x",
+          "0000000000000000000000000000000000000000000000000000000000000000"
+          "7",
           "0.50000000000000000000000000000000000000"};
       return d.pick(edges);
     }
@@ -456,19 +541,42 @@ std::string coordinate(Draw& d, int style, int base) {
 }
 
 std::string malformedReal(Draw& d) {
-  static const char* const tokens[] = {
-      "1.8e38", "1.70141183461e38", "0.5e39", "1e63", "1e64", "1e-64", "1.5e-74", "1,5",
-      "1_0", "$10", "0x10", "1d5", "1..2", "1.5.5", "1.5x", "E5", "1e", "1e+", "1e$", "--1",
-      "+-1", "-+1", "-", "+", "0.500000000000000000000000000000000000000",
-      "0.000000000000e-63", "1000000000000000000000000000000000000000.0"};
+  static const char* const tokens[] = {"1.8e38",
+                                       "1.70141183461e38",
+                                       "0.5e39",
+                                       "1e63",
+                                       "1e64",
+                                       "1e-64",
+                                       "1.5e-74",
+                                       "1,5",
+                                       "1_0",
+                                       "$10",
+                                       "0x10",
+                                       "1d5",
+                                       "1..2",
+                                       "1.5.5",
+                                       "1.5x",
+                                       "E5",
+                                       "1e",
+                                       "1e+",
+                                       "1e$",
+                                       "--1",
+                                       "+-1",
+                                       "-+1",
+                                       "-",
+                                       "+",
+                                       "0.500000000000000000000000000000000000000",
+                                       "0.000000000000e-63",
+                                       "1000000000000000000000000000000000000000.0"};
   return d.pick(tokens);
 }
 
 // Coordinates near the largest real, whose sides or areas overflow.
 std::string hugeRectsInput(Draw& d) {
   static const char* const coordinates[] = {
-      "1e38", "-1e38", "1.7e38", "-1.7e38", "8.5e37", "-8.5e37", "9e37", "-9e37", "1e19",
-      "-1e19", "1.3e19", "1e20", "-1e20", "0", "1", "-1", "1.7014118346e38", "-1.7014118346e38"};
+      "1e38",  "-1e38", "1.7e38", "-1.7e38", "8.5e37",          "-8.5e37",
+      "9e37",  "-9e37", "1e19",   "-1e19",   "1.3e19",          "1e20",
+      "-1e20", "0",     "1",      "-1",      "1.7014118346e38", "-1.7014118346e38"};
   std::string text;
   for (int line = 0; line < 2; ++line) {
     for (int k = 0; k < 4; ++k) text += std::string(k > 0 ? " " : "") + d.pick(coordinates);
@@ -566,8 +674,10 @@ SourceSite rectSite(Site site) {
   switch (site) {
     case Site::openInput: return testing_support::checkSite(shared, 1, segment);
     case Site::readRectangle: return testing_support::checkSite(shared, 0, segment);
-    case Site::subtractHeight: return {"rects/rectarea.cpp", "subtractReal(top, bottom)", 0, mainSegment};
-    case Site::subtractWidth: return {"rects/rectarea.cpp", "subtractReal(right, left)", 0, mainSegment};
+    case Site::subtractHeight:
+      return {"rects/rectarea.cpp", "subtractReal(top, bottom)", 0, mainSegment};
+    case Site::subtractWidth:
+      return {"rects/rectarea.cpp", "subtractReal(right, left)", 0, mainSegment};
     default: return {"rects/rectarea.cpp", "multiplyReal(width, height)", 0, mainSegment};
   }
 }
@@ -651,18 +761,22 @@ std::string compare(const ProgramCase& program, const Drawn& drawn) {
     }
     expectedReport = testing_support::reportAt(expected.exitCode, site);
   }
-  const std::optional<std::string> expectedOutput = expected.output ? expected.output : drawn.existing;
+  const std::optional<std::string> expectedOutput =
+      expected.output ? expected.output : drawn.existing;
   const std::optional<std::string> output = sandbox.read("output.txt");
   std::string differences;
   if (run.exitCode != expected.exitCode || run.signal != 0 || run.hung) {
     differences += "  exit code " + std::to_string(run.exitCode) + " (signal " +
                    std::to_string(run.signal) + (run.hung ? ", hung" : "") + "), model " +
-                   std::to_string(expected.exitCode) + " at " + model::siteName(expected.site) + "\n";
+                   std::to_string(expected.exitCode) + " at " + model::siteName(expected.site) +
+                   "\n";
   }
   if (run.standardOutput != expectedReport) {
-    differences += "  report " + shown(run.standardOutput) + ", model " + shown(expectedReport) + "\n";
+    differences +=
+        "  report " + shown(run.standardOutput) + ", model " + shown(expectedReport) + "\n";
   }
-  if (!run.standardError.empty()) differences += "  standard error " + shown(run.standardError) + "\n";
+  if (!run.standardError.empty())
+    differences += "  standard error " + shown(run.standardError) + "\n";
   if (output != expectedOutput) {
     differences += "  output.txt " + shown(output) + ", model " + shown(expectedOutput) +
                    (expected.output ? "" : " (untouched)") + "\n";
@@ -687,7 +801,8 @@ TEST_P(ModelPrograms, AgreeWithTheModelOnRandomInputs) {
         const model::Outcome expected = model::runModel(program.name, drawn.input);
         const std::lock_guard<std::mutex> guard(lock);
         ++outcomes[std::to_string(expected.exitCode) +
-                   (expected.exitCode != 0 ? std::string(" ") + model::siteName(expected.site) : "")];
+                   (expected.exitCode != 0 ? std::string(" ") + model::siteName(expected.site)
+                                           : "")];
       }
       std::string differences;
       // A run that the host could not start at all (an emulator refusing
@@ -716,7 +831,8 @@ TEST_P(ModelPrograms, AgreeWithTheModelOnRandomInputs) {
   std::sort(faults.begin(), faults.end());
   // The mix of outcomes, so that a reader sees what the cases reached.
   std::string mix;
-  for (const auto& [outcome, count] : outcomes) mix += " " + outcome + ": " + std::to_string(count) + ";";
+  for (const auto& [outcome, count] : outcomes)
+    mix += " " + outcome + ": " + std::to_string(count) + ";";
   std::printf("%s, %d cases, seed %s, exit codes:%s\n", program.name, cases,
               std::to_string(seed).c_str(), mix.c_str());
   for (std::size_t k = 0; k < faults.size() && k < 10; ++k) {

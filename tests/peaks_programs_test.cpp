@@ -182,7 +182,8 @@ std::string adversaryAnswer(const char* program, int depth) {
   for (int r = 1; r <= depth; ++r) {
     const int first = sortdepth::timeStep * r;
     char line[32];
-    std::snprintf(line, sizeof line, "%04d %04d\r\n", first, first + sortdepth::duration - sortdepth::timeStep);
+    std::snprintf(line, sizeof line, "%04d %04d\r\n", first,
+                  first + sortdepth::duration - sortdepth::timeStep);
     text += line;
   }
   return text;
@@ -207,12 +208,12 @@ TEST_P(SortDepth, PassesUpToTheLimitAndEndsWith202Beyond) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Boundaries, SortDepth, testing::ValuesIn(depthCases), [](const auto& parameter) {
-      const DepthCase& c = parameter.param;
-      return std::string(c.program) + "Depth" + std::to_string(c.depth) +
-             (c.driven == sortdepth::Driven::starts ? "InStarts" : "InEnds");
-    });
+INSTANTIATE_TEST_SUITE_P(Boundaries, SortDepth, testing::ValuesIn(depthCases),
+                         [](const auto& parameter) {
+                           const DepthCase& c = parameter.param;
+                           return std::string(c.program) + "Depth" + std::to_string(c.depth) +
+                                  (c.driven == sortdepth::Driven::starts ? "InStarts" : "InEnds");
+                         });
 
 TEST(SortDepth, AdversaryReachesExactlyTheDepthAskedFor) {
   for (const int depth : {0, 1, 2, 7, 1133, sortdepth::maxDepth}) {
@@ -242,9 +243,8 @@ TEST_P(EachProgram, TenThousandIntervalsAllOverlap) {
   sandbox.write("input.txt", input);
   const auto run = sandbox.run(program());
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(sandbox.read("output.txt"), std::string(program()) == "peakcount"
-                                            ? "10000\r\n"
-                                            : "10000\r\n9999 10000\r\n");
+  EXPECT_EQ(sandbox.read("output.txt"),
+            std::string(program()) == "peakcount" ? "10000\r\n" : "10000\r\n9999 10000\r\n");
 }
 
 TEST_P(EachProgram, TenThousandRandomIntervalsTakeMilliseconds) {

@@ -244,10 +244,10 @@ INSTANTIATE_TEST_SUITE_P(Expressions, ToolMalformed, testing::ValuesIn(malformed
 TEST(Tool, HelpListsEveryExpression) {
   const ToolRun run = runTool({"help"});
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* name : {"cmp X Y", "add X Y", "sub X Y", "mul X Y", "div X Y", "mul10 X",
-                           "scale X N", "int I", "trunc X", "round X", "show X", "read TOKEN",
-                           "digits X", "format X P", "write X W D", "decode FILE",
-                           "encode TEXT BINARY"}) {
+  for (const char* name :
+       {"cmp X Y", "add X Y", "sub X Y", "mul X Y", "div X Y", "mul10 X", "scale X N", "int I",
+        "trunc X", "round X", "show X", "read TOKEN", "digits X", "format X P", "write X W D",
+        "decode FILE", "encode TEXT BINARY"}) {
     EXPECT_NE(run.standardOutput.find(std::string("  ") + name + " "), std::string::npos) << name;
   }
 }
@@ -279,8 +279,7 @@ TEST_P(ToolOptions, PrintOnStandardOutputAndSucceed) {
   EXPECT_EQ(run.standardError, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ToolOptions, testing::ValuesIn(optionCases),
-                         caseName<OptionCase>);
+INSTANTIATE_TEST_SUITE_P(Table, ToolOptions, testing::ValuesIn(optionCases), caseName<OptionCase>);
 
 TEST(Tool, NoExpressionInArgumentsIsMalformed) {
   const ToolRun run = runTool({" "});
@@ -292,10 +291,10 @@ TEST(Tool, NoExpressionInArgumentsIsMalformed) {
 // standard input alike.
 TEST(Tool, HelpStatesTheOperandRuleAndTheExitStatus) {
   const std::string help = runTool({"--help"}).standardOutput;
-  for (const char* part : {"x7DCDCCCCCC4C  x and 12 hexadecimal digits",
-                           "any other word is a decimal number", "(123456789012 too)",
-                           "so a result is an operand of the same\nvalue",
-                           "1 when any line failed", "2 when standard\noutput could not be written"}) {
+  for (const char* part :
+       {"x7DCDCCCCCC4C  x and 12 hexadecimal digits", "any other word is a decimal number",
+        "(123456789012 too)", "so a result is an operand of the same\nvalue",
+        "1 when any line failed", "2 when standard\noutput could not be written"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }
@@ -318,37 +317,76 @@ const CommandLineCase commandLineCases[] = {
     {"DoubleDashEndsTheOptions", {"--", "add", "1", "2"}, "", 0, "x820000000040\n", ""},
     {"DoubleDashThenOneArgument", {"--", "add 1 2"}, "", 0, "x820000000040\n", ""},
     {"DoubleDashAloneReadsStandardInput", {"--"}, "int 1\n", 0, "x810000000000\n", ""},
-    {"OptionAfterDoubleDashIsAWord", {"--", "--help"}, "", 2, "",
+    {"OptionAfterDoubleDashIsAWord",
+     {"--", "--help"},
+     "",
+     2,
+     "",
      "real6: unknown expression '--help' (real6 help lists them)\n"},
-    {"UnknownOption", {"-x", "add", "1", "2"}, "", 2, "",
+    {"UnknownOption",
+     {"-x", "add", "1", "2"},
+     "",
+     2,
+     "",
      "real6: unknown option '-x' (real6 help tells the usage)\n"},
-    {"OptionStandsAlone", {"--version", "add"}, "", 2, "",
+    {"OptionStandsAlone",
+     {"--version", "add"},
+     "",
+     2,
+     "",
      "real6: '--version' stands alone (real6 help tells the usage)\n"},
     {"NegativeOperandIsNoOption", {"int", "-5"}, "", 0, "x8300000000A0\n", ""},
-    {"HelpOfOneExpression", {"help", "add"}, "", 0,
+    {"HelpOfOneExpression",
+     {"help", "add"},
+     "",
+     0,
      "real6 add X Y\n  X + Y: a real, or overflow\n  X       " + realOperandHelp + "  Y       " +
          realOperandHelp,
      ""},
-    {"HelpOfOneExpressionInOneArgument", {"help scale"}, "", 0,
+    {"HelpOfOneExpressionInOneArgument",
+     {"help scale"},
+     "",
+     0,
      "real6 scale X N\n  X * 10^N: a real, or failed (N outside -38..38, or overflow)\n"
-     "  X       " + realOperandHelp + "  N       a decimal integer, -2147483648 to 2147483647\n",
+     "  X       " +
+         realOperandHelp + "  N       a decimal integer, -2147483648 to 2147483647\n",
      ""},
-    {"HelpOfOneExpressionOnStandardInput", {}, "help write\n", 0,
+    {"HelpOfOneExpressionOnStandardInput",
+     {},
+     "help write\n",
+     0,
      "real6 write X W D\n  the bytes written for X, width W and D decimals, in double quotes\n"
-     "  X       " + realOperandHelp + "  W       a decimal integer, -32768 to 32767\n"
-     "  D       a decimal integer, -32768 to 32767\n",
+     "  X       " +
+         realOperandHelp +
+         "  W       a decimal integer, -32768 to 32767\n"
+         "  D       a decimal integer, -32768 to 32767\n",
      ""},
-    {"HelpOfAnUnknownExpression", {"help", "pow"}, "", 2, "",
+    {"HelpOfAnUnknownExpression",
+     {"help", "pow"},
+     "",
+     2,
+     "",
      "real6: unknown expression 'pow' (real6 help lists them)\n"},
-    {"HelpOfTwoExpressions", {"help", "add", "mul"}, "", 2, "",
+    {"HelpOfTwoExpressions",
+     {"help", "add", "mul"},
+     "",
+     2,
+     "",
      "real6: help takes one expression name at most\n"},
     // Every line is answered; the status tells whether one failed.
-    {"EveryLineValid", {}, "int 1\nhelp\n\tadd 1 2\n", 0,
+    {"EveryLineValid",
+     {},
+     "int 1\nhelp\n\tadd 1 2\n",
+     0,
      "x810000000000\nexpressions: cmp add sub mul div mul10 scale int trunc round show read "
      "digits format write decode encode\nx820000000040\n",
      ""},
-    {"OneLineFailedAmongValidOnes", {}, "int 1\npow 2\nint 2\n", 1,
-     "x810000000000\nerror: unknown expression 'pow' (real6 help lists them)\nx820000000000\n", ""},
+    {"OneLineFailedAmongValidOnes",
+     {},
+     "int 1\npow 2\nint 2\n",
+     1,
+     "x810000000000\nerror: unknown expression 'pow' (real6 help lists them)\nx820000000000\n",
+     ""},
     {"ALineWithAFailedFile", {}, "decode absent.bin\nint 1\n", 1, "", ""},
 };
 
@@ -384,12 +422,16 @@ TEST(Tool, MessagesQuoteWordsCutAndEscaped) {
   for (const Case& c : std::vector<Case>{
            {std::string(20000, 'y'), "'" + std::string(64, 'y') + "'..."},
            {std::string(64, 'y'), "'" + std::string(64, 'y') + "'"},
-           {"a\x01" "b\x1b[2J\x7f\xff", "'a\\x01b\\x1B[2J\\x7F\\xFF'"},
-           {std::string(70, '\x9b'), "'" + [] {
-              std::string escaped;
-              for (int i = 0; i < 64; ++i) escaped += "\\x9B";
-              return escaped;
-            }() + "'..."},
+           {"a\x01"
+            "b\x1b[2J\x7f\xff",
+            "'a\\x01b\\x1B[2J\\x7F\\xFF'"},
+           {std::string(70, '\x9b'), "'" +
+                                         [] {
+                                           std::string escaped;
+                                           for (int i = 0; i < 64; ++i) escaped += "\\x9B";
+                                           return escaped;
+                                         }() +
+                                         "'..."},
        }) {
     const ToolRun run = runTool({"show", c.word});
     EXPECT_EQ(run.exitCode, 2);
@@ -399,8 +441,8 @@ TEST(Tool, MessagesQuoteWordsCutAndEscaped) {
   const ToolRun line = runTool({}, "show " + std::string(1 << 20, 'y') + "\n");
   EXPECT_EQ(line.standardOutput, "error: '" + std::string(64, 'y') + "'..." + rest);
   const ToolRun unknown = runTool({std::string(100, 'q'), "1"});
-  EXPECT_EQ(unknown.standardError,
-            "real6: unknown expression '" + std::string(64, 'q') + "'... (real6 help lists them)\n");
+  EXPECT_EQ(unknown.standardError, "real6: unknown expression '" + std::string(64, 'q') +
+                                       "'... (real6 help lists them)\n");
 }
 
 // read and write work on a file held in memory: nothing in the current
@@ -425,13 +467,32 @@ TEST(Tool, TextExpressionsTouchNoFileOfTheFolder) {
 // expression's decimal operands; and an integer result read as a real is
 // the real equal to it.
 TEST(Tool, EveryResultReadBackIsTheSameValue) {
-  std::vector<std::string> expressions = {
-      "add 0.1 0.2", "sub 0.1 0.1", "sub 0 1e-38", "mul -0.1 0.3", "div 1 3", "div -1 7",
-      "mul10 -0.1", "scale 1 -38", "scale 1.7 38", "int -2147483648", "int 0", "int 2147483647",
-      "read 1e-38", "read -.5e-3", "read 1.7014118346e38", "read 2.9e-39", "read -0",
-      "add x000000000080 x0012345678FF", "sub xFFFFFFFFFF7F x010000000000",
-      "mul x010000000000 x810000000000", "div x010000000000 x820000000000",
-      "trunc 2147483647.5", "round -2147483647.5", "trunc -0.9", "round 0.5", "round -2.5"};
+  std::vector<std::string> expressions = {"add 0.1 0.2",
+                                          "sub 0.1 0.1",
+                                          "sub 0 1e-38",
+                                          "mul -0.1 0.3",
+                                          "div 1 3",
+                                          "div -1 7",
+                                          "mul10 -0.1",
+                                          "scale 1 -38",
+                                          "scale 1.7 38",
+                                          "int -2147483648",
+                                          "int 0",
+                                          "int 2147483647",
+                                          "read 1e-38",
+                                          "read -.5e-3",
+                                          "read 1.7014118346e38",
+                                          "read 2.9e-39",
+                                          "read -0",
+                                          "add x000000000080 x0012345678FF",
+                                          "sub xFFFFFFFFFF7F x010000000000",
+                                          "mul x010000000000 x810000000000",
+                                          "div x010000000000 x820000000000",
+                                          "trunc 2147483647.5",
+                                          "round -2147483647.5",
+                                          "trunc -0.9",
+                                          "round 0.5",
+                                          "round -2.5"};
   std::mt19937_64 random(14);
   const char* operations[] = {"add", "sub", "mul", "div"};
   for (int i = 0; i < 400; ++i) {
@@ -508,7 +569,8 @@ TEST(Tool, FailedStandardStreamsEndWithAMessageAndStatusTwo) {
            {{"add", "1", "2"}, {"", "", "/dev/full"}, full},
            {{"--help"}, {"", "", "/dev/full"}, full},
            {{}, {"int 1\npow\n", "", "/dev/full"}, full},
-           {{}, {"", files.directory().string(), ""},
+           {{},
+            {"", files.directory().string(), ""},
             "real6: cannot read standard input: Is a directory\n"},
        }) {
     const ToolRun run = runToolIn(files, "real6", c.arguments, c.streams);
@@ -561,9 +623,14 @@ TEST(Tool, ManyExpressionsFromStandardInput) {
     const rtl::Real6 x = draw();
     const rtl::Real6 y = draw();
     const bool adding = i % 2 == 0;
-    input.append(adding ? "add " : "mul ").append(hexOf(x)).append(" ").append(hexOf(y)).append("\n");
+    input.append(adding ? "add " : "mul ")
+        .append(hexOf(x))
+        .append(" ")
+        .append(hexOf(y))
+        .append("\n");
     const rtl::RealResult result = adding ? rtl::addReal(x, y) : rtl::multiplyReal(x, y);
-    expected += (result.failure == rtl::RealFailure::none ? hexOf(result.value) : "overflow") + "\n";
+    expected +=
+        (result.failure == rtl::RealFailure::none ? hexOf(result.value) : "overflow") + "\n";
   }
   const ToolRun run = runTool({}, input);
   EXPECT_EQ(run.exitCode, 0);
@@ -650,9 +717,9 @@ TEST(ToolDecimals, EveryByteInEveryPlaceOfTheStoredBytes) {
       word[place] = static_cast<char>(byte);
       expressions += "show " + word + "\n";
       const char c = static_cast<char>(byte);
-      const bool kept = place == 0 ? c == 'x' || c == 'X'
-                                   : (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') ||
-                                         (c >= 'a' && c <= 'f');
+      const bool kept =
+          place == 0 ? c == 'x' || c == 'X'
+                     : (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
       if (kept) {
         std::string upper = word;
         for (char& u : upper) u = static_cast<char>(std::toupper(static_cast<unsigned char>(u)));
@@ -700,7 +767,9 @@ TEST(ToolDecimals, AgreeWithTheLibrarysReaderOnRandomTokens) {
   const auto pick = [&random](std::string_view from) {
     return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
   };
-  const auto count = [&random](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
+  const auto count = [&random](int most) {
+    return std::uniform_int_distribution<int>(0, most)(random);
+  };
   std::vector<std::string> tokens;
   while (tokens.size() < 3000) {
     std::string token;
@@ -714,7 +783,9 @@ TEST(ToolDecimals, AgreeWithTheLibrarysReaderOnRandomTokens) {
       if (count(6) == 0) token += '$';
       for (int i = count(3); i > 0; --i) token += pick("0123456789");
     }
-    if (count(20) == 0) token.insert(static_cast<std::size_t>(count(static_cast<int>(token.size()))), 1, pick("x.,+e"));
+    if (count(20) == 0)
+      token.insert(static_cast<std::size_t>(count(static_cast<int>(token.size()))), 1,
+                   pick("x.,+e"));
     // Twelve digits are a decimal too: many of them.
     if (count(8) == 0) token = std::to_string(random() % 900000000000 + 100000000000);
     if (token.empty()) continue;
@@ -786,9 +857,9 @@ std::string decodedLine(const rtl::Real6& x) {
 // both signs, and many random ones.
 std::vector<rtl::Real6> sampleRecords() {
   std::vector<rtl::Real6> values;
-  for (const char* hex : {"x000000000000", "x0012345678FF", "x810000000000", "x810000000080",
-                          "x7DCDCCCCCC4C", "xFFFFFFFFFF7F", "xFFFFFFFFFFFF", "x010000000000",
-                          "x010000000080", "x82333333332B"}) {
+  for (const char* hex :
+       {"x000000000000", "x0012345678FF", "x810000000000", "x810000000080", "x7DCDCCCCCC4C",
+        "xFFFFFFFFFF7F", "xFFFFFFFFFFFF", "x010000000000", "x010000000080", "x82333333332B"}) {
     values.push_back(realOfHex(hex));
   }
   std::mt19937_64 random(6);
@@ -860,7 +931,8 @@ TEST(ToolRecords, EmptyFilesHoldNoRecords) {
   const Sandbox files;
   files.write("empty.txt", "");
   files.write("empty.bin", "");
-  EXPECT_EQ(runIn(files, "real6", {"encode", "empty.txt", "new.bin"}).standardOutput, "0 records\n");
+  EXPECT_EQ(runIn(files, "real6", {"encode", "empty.txt", "new.bin"}).standardOutput,
+            "0 records\n");
   EXPECT_EQ(files.read("new.bin"), std::optional<std::string>(""));
   const ToolRun run = runIn(files, "real6", {"decode", "empty.bin"});
   EXPECT_EQ(run.exitCode, 0);
@@ -937,10 +1009,12 @@ struct BadSizeCase {
 };
 
 const BadSizeCase badSizeCases[] = {
-    {"OneByte", 1, "'reals.bin' holds 1 bytes, not a whole number of 6-byte records: record 1 "
-                   "has only 1 byte"},
+    {"OneByte", 1,
+     "'reals.bin' holds 1 bytes, not a whole number of 6-byte records: record 1 "
+     "has only 1 byte"},
     {"FiveBytes", 5, "record 1 has only 5 bytes"},
-    {"SevenBytes", 7, "holds 7 bytes, not a whole number of 6-byte records: record 2 has only 1 byte"},
+    {"SevenBytes", 7,
+     "holds 7 bytes, not a whole number of 6-byte records: record 2 has only 1 byte"},
     {"ManyRecordsAndAPiece", 6 * 10000 + 4, "record 10001 has only 4 bytes"},
 };
 
@@ -966,16 +1040,16 @@ TEST(ToolRecords, FilesThatCannotBeUsedAreNamed) {
     std::vector<std::string> arguments;
     const char* message;
   };
-  for (const Case& c : std::vector<Case>{
-           {{"decode", "absent.bin"}, "real6: cannot open 'absent.bin': No such file or directory\n"},
-           {{"encode", "absent.txt", "reals.bin"},
-            "real6: cannot open 'absent.txt': No such file or directory\n"},
-  // The reasons in each host's own words.
+  for (const Case& c : std::vector<Case> {
+         {{"decode", "absent.bin"}, "real6: cannot open 'absent.bin': No such file or directory\n"},
+             {{"encode", "absent.txt", "reals.bin"},
+              "real6: cannot open 'absent.txt': No such file or directory\n"},
+    // The reasons in each host's own words.
 #if defined(_WIN32)
-           {{"decode", "."}, "real6: cannot open '.': Permission denied\n"},
-           {{"encode", "reals.txt", "absent/reals.bin"},
-            "real6: cannot write 'absent/reals.bin': Path not found\n"},
-           {{"encode", "reals.txt", "."}, "real6: cannot write '.': Access denied\n"},
+             {{"decode", "."}, "real6: cannot open '.': Permission denied\n"},
+             {{"encode", "reals.txt", "absent/reals.bin"},
+              "real6: cannot write 'absent/reals.bin': Path not found\n"},
+             {{"encode", "reals.txt", "."}, "real6: cannot write '.': Access denied\n"},
 #else
            {{"decode", "."}, "real6: cannot read '.': Is a directory\n"},
            {{"encode", "reals.txt", "absent/reals.bin"},

@@ -73,7 +73,10 @@ const RectCase rectCases[] = {
     // A missing rectangle reads as the point 0, 0.
     {"MissingRectangleAtCorner", "0 0 4 4\r\n", inside, "0.00\r\n"},
     {"MissingRectangleApart", "1 1 4 4\r\n", apart, "0.00\r\n"},
-    {"EndOfDataMark", "1 1 4 4\r\n\x1a" "2 2 6 6\r\n", apart, "0.00\r\n"},
+    {"EndOfDataMark",
+     "1 1 4 4\r\n\x1a"
+     "2 2 6 6\r\n",
+     apart, "0.00\r\n"},
     // A number missing from its line is taken from the next line.
     {"NumberFromNextLine", "0 0 4\r\n4 9 9\r\n2 2 6 6\r\n", overlapping, "4.00\r\n"},
 };

@@ -2,13 +2,13 @@
 // and sortdepth's FILE named as a new file, a plain file, a private or a
 // read-only one, a link, a folder, a FIFO, a terminal and the host's
 // devices; written under a file-size limit, on a full disk, by a user
-// without privileges, and broken off by a signal in the middle of a write. Every case compares the whole folder
-// before and after the run: the kinds, modes, owners and bytes of every
-// entry, and that no file of the tool's own is left behind.
+// without privileges, and broken off by a signal in the middle of a write. Every case compares the
+// whole folder before and after the run: the kinds, modes, owners and bytes of every entry, and
+// that no file of the tool's own is left behind.
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -43,14 +43,14 @@ using testing_support::unprivilegedUser;
 // ---------------------------------------------------------------------------
 
 struct RunSetup {
-  bool unprivileged = false;                // as the unprivileged user, when the suite is root
-  std::optional<rlim_t> fileSizeLimit;      // ulimit -f, in bytes
+  bool unprivileged = false;            // as the unprivileged user, when the suite is root
+  std::optional<rlim_t> fileSizeLimit;  // ulimit -f, in bytes
   mode_t umask = 022;
-  int standardInput = -1;                   // a descriptor, or /dev/null
-  std::string standardOutput;               // a path, or a file of the run's own
-  bool ignoreHangup = false;                // SIGHUP ignored, as under nohup
-  std::string fifo;                         // a FIFO whose bytes the run collects
-  int terminal = -1;                        // or the master side of a terminal, to read likewise
+  int standardInput = -1;      // a descriptor, or /dev/null
+  std::string standardOutput;  // a path, or a file of the run's own
+  bool ignoreHangup = false;   // SIGHUP ignored, as under nohup
+  std::string fifo;            // a FIFO whose bytes the run collects
+  int terminal = -1;           // or the master side of a terminal, to read likewise
 };
 
 struct Finished {
@@ -67,8 +67,8 @@ constexpr int noUnprivilegedUserStatus = 125;
 // A run started in the folder of `files`; finish() waits for it.
 class Started {
  public:
-  Started(const Sandbox& files, const std::string& program, const std::vector<std::string>& arguments,
-          const RunSetup& setup)
+  Started(const Sandbox& files, const std::string& program,
+          const std::vector<std::string>& arguments, const RunSetup& setup)
       : setup_(setup) {
     std::string binary = programPath(program).string();
     const bool dropPrivileges = setup.unprivileged && runsAsRoot();
@@ -144,8 +144,8 @@ class Started {
     run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     run.standardOutput = streams_.read("stdout").value_or("");
     run.standardError = streams_.read("stderr").value_or("");
-    run.noUnprivilegedUser = setup_.unprivileged && runsAsRoot() &&
-                             run.exitCode == noUnprivilegedUserStatus;
+    run.noUnprivilegedUser =
+        setup_.unprivileged && runsAsRoot() && run.exitCode == noUnprivilegedUserStatus;
     return run;
   }
 
@@ -295,11 +295,11 @@ enum class Target {
   linkToFolder,  // a link to a folder
   folder,
   fifo,
-  terminal,      // a pseudo-terminal's own side, made raw
+  terminal,  // a pseudo-terminal's own side, made raw
   devNull,
   devFull,
-  longName,      // an existing file whose name has 255 bytes
-  longNewName,   // a new file whose name has 255 bytes
+  longName,     // an existing file whose name has 255 bytes
+  longNewName,  // a new file whose name has 255 bytes
 };
 
 struct TargetCase {
@@ -334,22 +334,18 @@ const std::string longName = std::string(251, 'n') + ".bin";
 
 // What the tool writes, and the name it is given.
 std::string newBytes(Tool tool) {
-  return tool == Tool::encode ? records : sortdepth::killerInput(sortDepth, sortdepth::Driven::starts);
+  return tool == Tool::encode ? records
+                              : sortdepth::killerInput(sortDepth, sortdepth::Driven::starts);
 }
 
 std::string targetName(Target target) {
   switch (target) {
-    case Target::devNull:
-      return "/dev/null";
-    case Target::devFull:
-      return "/dev/full";
-    case Target::lockedFolder:
-      return "locked/out.bin";
+    case Target::devNull: return "/dev/null";
+    case Target::devFull: return "/dev/full";
+    case Target::lockedFolder: return "locked/out.bin";
     case Target::longName:
-    case Target::longNewName:
-      return longName;
-    default:
-      return "out.bin";
+    case Target::longNewName: return longName;
+    default: return "out.bin";
   }
 }
 
@@ -362,30 +358,28 @@ std::string makeTarget(const Sandbox& files, Target target) {
     return name;
   };
   using fs::perms;
-  const perms mode0644 = perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
+  const perms mode0644 =
+      perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
   switch (target) {
     case Target::absent:
-    case Target::longNewName:
-      return targetName(target);
+    case Target::longNewName: return targetName(target);
     case Target::plain:
-    case Target::othersFile:
-      return fileOfMode("out.bin", mode0644);
-    case Target::longName:
-      return fileOfMode(longName, mode0644);
-    case Target::private0600:
-      return fileOfMode("out.bin", perms::owner_read | perms::owner_write);
+    case Target::othersFile: return fileOfMode("out.bin", mode0644);
+    case Target::longName: return fileOfMode(longName, mode0644);
+    case Target::private0600: return fileOfMode("out.bin", perms::owner_read | perms::owner_write);
     case Target::foreignOwner:
       fileOfMode("out.bin", perms::owner_read | perms::owner_write | perms::group_read);
       if (chown(files.path("out.bin").c_str(), unprivilegedUser, unprivilegedUser) != 0) return "";
       return "out.bin";
     case Target::readOnly:
       return fileOfMode("out.bin", perms::owner_read | perms::group_read | perms::others_read);
-    case Target::noBits:
-      return fileOfMode("out.bin", perms::none);
+    case Target::noBits: return fileOfMode("out.bin", perms::none);
     case Target::lockedFolder:
       fs::create_directory(files.path("locked"));
-      fileOfMode("locked/out.bin", perms::all & ~(perms::owner_exec | perms::group_exec | perms::others_exec));
-      fs::permissions(files.path("locked"), perms::all & ~(perms::owner_write | perms::group_write | perms::others_write));
+      fileOfMode("locked/out.bin",
+                 perms::all & ~(perms::owner_exec | perms::group_exec | perms::others_exec));
+      fs::permissions(files.path("locked"), perms::all & ~(perms::owner_write | perms::group_write |
+                                                           perms::others_write));
       return "locked/out.bin";
     case Target::link:
     case Target::linkToLink:
@@ -408,16 +402,13 @@ std::string makeTarget(const Sandbox& files, Target target) {
       fs::create_directory(files.path("data"));
       fs::create_symlink("data", files.path("out.bin"));
       return "";
-    case Target::folder:
-      fs::create_directory(files.path("out.bin"));
-      return "";
+    case Target::folder: fs::create_directory(files.path("out.bin")); return "";
     case Target::fifo:
       if (mkfifo(files.path("out.bin").c_str(), 0666) != 0) return "";
       return "out.bin";
     case Target::devNull:
     case Target::devFull:
-    case Target::terminal:
-      return "";
+    case Target::terminal: return "";
   }
   return "";
 }
@@ -474,7 +465,8 @@ std::vector<TargetCase> targetCases() {
     const std::string prefix = tool == Tool::encode ? "Encode" : "Sortdepth";
     for (const Kind& kind : kinds) {
       for (const bool unprivileged : {false, true}) {
-        cases.push_back({prefix + kind.name + (unprivileged ? "Unprivileged" : ""), tool, kind.target, unprivileged, std::nullopt, 022,
+        cases.push_back({prefix + kind.name + (unprivileged ? "Unprivileged" : ""), tool,
+                         kind.target, unprivileged, std::nullopt, 022,
                          unprivileged ? kind.userStatus : kind.rootStatus,
                          unprivileged ? kind.userReason : kind.rootReason});
       }
@@ -482,21 +474,29 @@ std::vector<TargetCase> targetCases() {
   }
   // What only one user meets, and the limits.
   const std::vector<TargetCase> more = {
-      {"EncodeKeepsAnotherOwner", Tool::encode, Target::foreignOwner, false, std::nullopt, 022, 0, ""},
-      {"SortdepthKeepsAnotherOwner", Tool::sortdepth, Target::foreignOwner, false, std::nullopt, 022, 0, ""},
-      {"EncodeOthersFileUnprivileged", Tool::encode, Target::othersFile, true, std::nullopt, 022, 2, denied},
-      {"SortdepthOthersFileUnprivileged", Tool::sortdepth, Target::othersFile, true, std::nullopt, 022, 2,
+      {"EncodeKeepsAnotherOwner", Tool::encode, Target::foreignOwner, false, std::nullopt, 022, 0,
+       ""},
+      {"SortdepthKeepsAnotherOwner", Tool::sortdepth, Target::foreignOwner, false, std::nullopt,
+       022, 0, ""},
+      {"EncodeOthersFileUnprivileged", Tool::encode, Target::othersFile, true, std::nullopt, 022, 2,
        denied},
-      {"EncodeLockedFolderUnprivileged", Tool::encode, Target::lockedFolder, true, std::nullopt, 022, 2,
-       denied},
-      {"SortdepthLockedFolderUnprivileged", Tool::sortdepth, Target::lockedFolder, true, std::nullopt, 022,
-       2, denied},
-      {"EncodeNewFileFollowsTheUmask", Tool::encode, Target::absent, false, std::nullopt, 027, 0, ""},
-      {"SortdepthNewFileFollowsTheUmask", Tool::sortdepth, Target::absent, true, std::nullopt, 077, 0, ""},
+      {"SortdepthOthersFileUnprivileged", Tool::sortdepth, Target::othersFile, true, std::nullopt,
+       022, 2, denied},
+      {"EncodeLockedFolderUnprivileged", Tool::encode, Target::lockedFolder, true, std::nullopt,
+       022, 2, denied},
+      {"SortdepthLockedFolderUnprivileged", Tool::sortdepth, Target::lockedFolder, true,
+       std::nullopt, 022, 2, denied},
+      {"EncodeNewFileFollowsTheUmask", Tool::encode, Target::absent, false, std::nullopt, 027, 0,
+       ""},
+      {"SortdepthNewFileFollowsTheUmask", Tool::sortdepth, Target::absent, true, std::nullopt, 077,
+       0, ""},
       {"EncodeFileSizeLimit", Tool::encode, Target::plain, false, sizeLimit, 022, 2, tooLarge},
-      {"EncodeFileSizeLimitUnprivileged", Tool::encode, Target::private0600, true, sizeLimit, 022, 2, tooLarge},
-      {"SortdepthFileSizeLimit", Tool::sortdepth, Target::plain, false, sizeLimit, 022, 2, tooLarge},
-      {"SortdepthFileSizeLimitNewFile", Tool::sortdepth, Target::absent, true, sizeLimit, 022, 2, tooLarge},
+      {"EncodeFileSizeLimitUnprivileged", Tool::encode, Target::private0600, true, sizeLimit, 022,
+       2, tooLarge},
+      {"SortdepthFileSizeLimit", Tool::sortdepth, Target::plain, false, sizeLimit, 022, 2,
+       tooLarge},
+      {"SortdepthFileSizeLimitNewFile", Tool::sortdepth, Target::absent, true, sizeLimit, 022, 2,
+       tooLarge},
   };
   cases.insert(cases.end(), more.begin(), more.end());
   return cases;
@@ -644,8 +644,8 @@ TEST_P(ToolFullDisk, KeepsTheOldFileAndSaysWhy) {
   disk.fill(files.path("disk/filler"));
   const Folder before = snapshot(files);
   const std::string name = "disk/out.bin";
-  const Finished run = runIn(files, c.tool == Tool::encode ? "real6" : "sortdepth",
-                             toolArguments(c.tool, name));
+  const Finished run =
+      runIn(files, c.tool == Tool::encode ? "real6" : "sortdepth", toolArguments(c.tool, name));
   EXPECT_EQ(run.exitCode, 2);
   const std::string program = c.tool == Tool::encode ? "real6" : "sortdepth";
   EXPECT_EQ(run.standardError, program + ": cannot write '" + name + "': " + full + "\n");
@@ -801,44 +801,116 @@ struct CommandCase {
   const char* name;
   std::vector<std::string> arguments;
   int exitCode;
-  const char* message;     // standard output when it succeeds, the start of standard error when not
-  const char* file;        // the file written, or nullptr
+  const char* message;  // standard output when it succeeds, the start of standard error when not
+  const char* file;     // the file written, or nullptr
   sortdepth::Driven driven;
   int depth;
 };
 
 const CommandCase commandCases[] = {
-    {"DepthAlone", {"7"}, 0, "input.txt: 8 intervals; the start times sort 7 levels deep\n",
-     "input.txt", sortdepth::Driven::starts, 7},
-    {"DepthAndFile", {"7", "my.txt"}, 0, "my.txt: 8 intervals; the start times sort 7 levels deep\n",
-     "my.txt", sortdepth::Driven::starts, 7},
-    {"Ends", {"3", "ends"}, 0, "input.txt: 4 intervals; the end times sort 3 levels deep\n",
-     "input.txt", sortdepth::Driven::ends, 3},
-    {"StartsAndFile", {"0", "starts", "my.txt"}, 0,
-     "my.txt: 1 intervals; the start times sort 0 levels deep\n", "my.txt", sortdepth::Driven::starts, 0},
-    {"FileNamedEnds", {"2", "./ends"}, 0, "./ends: 3 intervals; the start times sort 2 levels deep\n",
-     "ends", sortdepth::Driven::starts, 2},
-    {"OptionsEnd", {"--", "12", "ends", "-h"}, 0,
-     "-h: 13 intervals; the end times sort 12 levels deep\n", "-h", sortdepth::Driven::ends, 12},
+    {"DepthAlone",
+     {"7"},
+     0,
+     "input.txt: 8 intervals; the start times sort 7 levels deep\n",
+     "input.txt",
+     sortdepth::Driven::starts,
+     7},
+    {"DepthAndFile",
+     {"7", "my.txt"},
+     0,
+     "my.txt: 8 intervals; the start times sort 7 levels deep\n",
+     "my.txt",
+     sortdepth::Driven::starts,
+     7},
+    {"Ends",
+     {"3", "ends"},
+     0,
+     "input.txt: 4 intervals; the end times sort 3 levels deep\n",
+     "input.txt",
+     sortdepth::Driven::ends,
+     3},
+    {"StartsAndFile",
+     {"0", "starts", "my.txt"},
+     0,
+     "my.txt: 1 intervals; the start times sort 0 levels deep\n",
+     "my.txt",
+     sortdepth::Driven::starts,
+     0},
+    {"FileNamedEnds",
+     {"2", "./ends"},
+     0,
+     "./ends: 3 intervals; the start times sort 2 levels deep\n",
+     "ends",
+     sortdepth::Driven::starts,
+     2},
+    {"OptionsEnd",
+     {"--", "12", "ends", "-h"},
+     0,
+     "-h: 13 intervals; the end times sort 12 levels deep\n",
+     "-h",
+     sortdepth::Driven::ends,
+     12},
     {"NoOperands", {}, 2, "sortdepth: DEPTH missing\nusage: sortdepth", nullptr, {}, 0},
     {"OnlyTheEndOfOptions", {"--"}, 2, "sortdepth: DEPTH missing\n", nullptr, {}, 0},
-    {"DepthNotANumber", {"7x", "my.txt"}, 2,
-     "sortdepth: DEPTH is a whole number from 0 to 9999, not '7x'\n", nullptr, {}, 0},
-    {"DepthTooLarge", {"10000"}, 2, "sortdepth: DEPTH is a whole number from 0 to 9999, not '10000'\n",
-     nullptr, {}, 0},
-    {"DepthBeyondLong", {"99999999999999999999999"}, 2, "sortdepth: DEPTH is a whole number", nullptr, {}, 0},
+    {"DepthNotANumber",
+     {"7x", "my.txt"},
+     2,
+     "sortdepth: DEPTH is a whole number from 0 to 9999, not '7x'\n",
+     nullptr,
+     {},
+     0},
+    {"DepthTooLarge",
+     {"10000"},
+     2,
+     "sortdepth: DEPTH is a whole number from 0 to 9999, not '10000'\n",
+     nullptr,
+     {},
+     0},
+    {"DepthBeyondLong",
+     {"99999999999999999999999"},
+     2,
+     "sortdepth: DEPTH is a whole number",
+     nullptr,
+     {},
+     0},
     {"NegativeDepthIsNoOption", {"-1"}, 2, "sortdepth: unknown option '-1'\n", nullptr, {}, 0},
     {"UnknownOption", {"--depth=3"}, 2, "sortdepth: unknown option '--depth=3'\n", nullptr, {}, 0},
-    {"OptionAfterTheEndOfOptions", {"--", "--help"}, 2,
-     "sortdepth: DEPTH is a whole number from 0 to 9999, not '--help'\n", nullptr, {}, 0},
-    {"NeitherStartsNorEnds", {"3", "sideways", "my.txt"}, 2,
-     "sortdepth: the second of three operands is starts or ends, not 'sideways'\n", nullptr, {}, 0},
-    {"TooManyOperands", {"3", "ends", "a.txt", "b.txt"}, 2, "sortdepth: too many operands from 'b.txt'\n",
-     nullptr, {}, 0},
-    {"FileNameEscapedInTheMessage", {"3", "no\x1b[2Jfolder/my.txt"}, 2,
-     "sortdepth: cannot write 'no\\x1B[2Jfolder/my.txt': No such file or directory\n", nullptr, {}, 0},
-    {"WordEscapedInTheMessage", {"3\x1b[2J"}, 2, "sortdepth: DEPTH is a whole number from 0 to 9999, not "
-     "'3\\x1B[2J'\n", nullptr, {}, 0},
+    {"OptionAfterTheEndOfOptions",
+     {"--", "--help"},
+     2,
+     "sortdepth: DEPTH is a whole number from 0 to 9999, not '--help'\n",
+     nullptr,
+     {},
+     0},
+    {"NeitherStartsNorEnds",
+     {"3", "sideways", "my.txt"},
+     2,
+     "sortdepth: the second of three operands is starts or ends, not 'sideways'\n",
+     nullptr,
+     {},
+     0},
+    {"TooManyOperands",
+     {"3", "ends", "a.txt", "b.txt"},
+     2,
+     "sortdepth: too many operands from 'b.txt'\n",
+     nullptr,
+     {},
+     0},
+    {"FileNameEscapedInTheMessage",
+     {"3", "no\x1b[2Jfolder/my.txt"},
+     2,
+     "sortdepth: cannot write 'no\\x1B[2Jfolder/my.txt': No such file or directory\n",
+     nullptr,
+     {},
+     0},
+    {"WordEscapedInTheMessage",
+     {"3\x1b[2J"},
+     2,
+     "sortdepth: DEPTH is a whole number from 0 to 9999, not "
+     "'3\\x1B[2J'\n",
+     nullptr,
+     {},
+     0},
 };
 
 class SortdepthCommand : public testing::TestWithParam<CommandCase> {};
@@ -856,7 +928,8 @@ TEST_P(SortdepthCommand, WritesTheFileOrSaysWhatIsWrong) {
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(run.standardError.rfind(c.message, 0), 0u) << run.standardError;
     // A usage error shows the usage; a file that cannot be written does not.
-    const bool usageError = std::string_view(c.message).find(": cannot write ") == std::string::npos;
+    const bool usageError =
+        std::string_view(c.message).find(": cannot write ") == std::string::npos;
     EXPECT_EQ(run.standardError.find("usage: sortdepth [--] DEPTH [starts|ends] [FILE]") !=
                   std::string::npos,
               usageError);
@@ -877,7 +950,8 @@ TEST(SortdepthCommand, FailedStandardOutputIsAFailure) {
     setup.standardOutput = "/dev/full";
     const Finished run = runIn(files, "sortdepth", arguments, setup);
     EXPECT_EQ(run.exitCode, 2) << arguments[0];
-    EXPECT_EQ(run.standardError, "sortdepth: cannot write standard output: No space left on device\n")
+    EXPECT_EQ(run.standardError,
+              "sortdepth: cannot write standard output: No space left on device\n")
         << arguments[0];
   }
 }

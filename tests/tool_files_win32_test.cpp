@@ -36,8 +36,8 @@ struct WriterCase {
   const char* name;
   Target target;
   Ending ending;
-  bool opens;         // open succeeds
-  const char* reason; // the reason of a refused open, in part
+  bool opens;          // open succeeds
+  const char* reason;  // the reason of a refused open, in part
 };
 
 const WriterCase writerCases[] = {
@@ -71,8 +71,7 @@ TEST_P(ToolFileWriter, KeepsTheOldFileUntilTheNewOneIsWhole) {
   const fs::path path = files.path("out.txt");
   switch (c.target) {
     case Target::absent:
-    case Target::nullDevice:
-      break;
+    case Target::nullDevice: break;
     case Target::plain:
     case Target::hidden:
     case Target::readOnly:
@@ -80,9 +79,7 @@ TEST_P(ToolFileWriter, KeepsTheOldFileUntilTheNewOneIsWhole) {
       if (c.target == Target::hidden) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN);
       if (c.target == Target::readOnly) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
       break;
-    case Target::folder:
-      fs::create_directory(path);
-      break;
+    case Target::folder: fs::create_directory(path); break;
   }
   const std::set<std::string> namesBefore = namesIn(files);
   const DWORD attributesBefore = attributesOf(path);
@@ -97,12 +94,8 @@ TEST_P(ToolFileWriter, KeepsTheOldFileUntilTheNewOneIsWhole) {
     } else {
       ASSERT_TRUE(writer.write(newBytes.data(), newBytes.size(), failure)) << failure.reason;
       switch (c.ending) {
-        case Ending::commit:
-          EXPECT_TRUE(writer.commit(failure)) << failure.reason;
-          break;
-        case Ending::abandon:
-          writer.abandon();
-          break;
+        case Ending::commit: EXPECT_TRUE(writer.commit(failure)) << failure.reason; break;
+        case Ending::abandon: writer.abandon(); break;
         case Ending::consoleBreak: {
           // The writer's new file is there until the host calls the
           // handler, on a thread of its own, the writer still open. Then
@@ -172,8 +165,8 @@ std::vector<ProgramCase> programCases() {
   std::vector<ProgramCase> cases;
   for (const bool encode : {true, false}) {
     for (const Kind& kind : kinds) {
-      cases.push_back({std::string(encode ? "Encode" : "Sortdepth") + kind.name, encode, kind.target,
-                       kind.exitCode});
+      cases.push_back({std::string(encode ? "Encode" : "Sortdepth") + kind.name, encode,
+                       kind.target, kind.exitCode});
     }
   }
   return cases;
@@ -202,9 +195,10 @@ TEST_P(ToolFiles, KeepOrReplaceTheTargetWhole) {
   const std::string name = c.target == Target::nullDevice ? "NUL" : "out.txt";
 
   const std::string program = c.encode ? "real6" : "sortdepth";
-  const testing_support::ToolRun run = testing_support::runToolIn(
-      files, program,
-      c.encode ? std::vector<std::string>{"encode", "reals.txt", name} : std::vector<std::string>{"6", name});
+  const testing_support::ToolRun run =
+      testing_support::runToolIn(files, program,
+                                 c.encode ? std::vector<std::string>{"encode", "reals.txt", name}
+                                          : std::vector<std::string>{"6", name});
   EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError;
   const bool written = c.exitCode == 0 && c.target != Target::nullDevice;
   std::set<std::string> namesAfter = namesBefore;
@@ -214,7 +208,8 @@ TEST_P(ToolFiles, KeepOrReplaceTheTargetWhole) {
     // real6.exe writes bytes; sortdepth.exe's standard output is in text
     // mode, where lines end in CR LF.
     EXPECT_EQ(run.standardOutput,
-              c.encode ? "2 records\n" : name + ": 7 intervals; the start times sort 6 levels deep\r\n");
+              c.encode ? "2 records\n"
+                       : name + ": 7 intervals; the start times sort 6 levels deep\r\n");
     EXPECT_EQ(run.standardError, "");
   } else {
     EXPECT_EQ(run.standardError.rfind(program + ": cannot write 'out.txt': ", 0), 0u)

@@ -380,9 +380,13 @@ int main(void) {
   const int aInB = a.x1 >= b.x1 && a.x2 <= b.x2 && a.y1 >= b.y1 && a.y2 <= b.y2;
   const int bInA = b.x1 >= a.x1 && b.x2 <= a.x2 && b.y1 >= a.y1 && b.y2 <= a.y2;
   if (aInB || bInA) {
-    putText("\x9A" "KS TEISE SEES");
+    putText(
+        "\x9A"
+        "KS TEISE SEES");
   } else if (xApart || yApart) {
-    putText("\x9A" "HISOSATA");
+    putText(
+        "\x9A"
+        "HISOSATA");
   } else {
     putText("L\xE5IKUVAD");
   }

@@ -71,7 +71,6 @@ int main(int argc, char** argv) {
     }
     ratio[k] = first[k] / second[k];
   }
-  printf("%.1f %.1f %.3f\n", median(first, rounds), median(second, rounds),
-         median(ratio, rounds));
+  printf("%.1f %.1f %.3f\n", median(first, rounds), median(second, rounds), median(ratio, rounds));
   return 0;
 }

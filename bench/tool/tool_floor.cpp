@@ -99,7 +99,8 @@ int main() {
     const char* at = input;
     const char* end = input + count;
     while (at < end) {
-      const char* feed = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      const char* feed =
+          static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
       const char* stop = feed != nullptr ? feed : end;
       std::size_t length = static_cast<std::size_t>(stop - at);
       if (pending + length > blockSize) length = blockSize - pending;  // a line too long is cut

@@ -24,8 +24,7 @@ namespace rtl::memory {
 
 class InstalledServices {
  public:
-  explicit InstalledServices(const host::FileServices& services)
-      : previous_(host::fileServices) {
+  explicit InstalledServices(const host::FileServices& services) : previous_(host::fileServices) {
     host::fileServices = services;
   }
   ~InstalledServices() { host::fileServices = previous_; }

@@ -4,13 +4,13 @@
 // they exist.
 #include "rtl/platform/host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__linux__) && defined(__x86_64__)
 #include <ucontext.h>
@@ -40,22 +40,19 @@ constexpr std::uint16_t writeFault = 160;
 constexpr std::uint16_t readFault = 161;
 
 constexpr ErrorMapping errorTable[] = {
-    {ENOENT, 2},
-    {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},
-    {EMFILE, 4},   {ENFILE, 4},
-    {EACCES, 5},   {EPERM, 5},        {EISDIR, 5}, {ETXTBSY, 5}, {EEXIST, 5},
-    {EBADF, 6},
-    {ENOSPC, 101}, {EFBIG, 101},
+    {ENOENT, 2},         {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},   {EMFILE, 4},
+    {ENFILE, 4},         {EACCES, 5},   {EPERM, 5},        {EISDIR, 5},  {ETXTBSY, 5},
+    {EEXIST, 5},         {EBADF, 6},    {ENOSPC, 101},     {EFBIG, 101},
 #ifdef EDQUOT
     {EDQUOT, 101},
 #endif
-    {EROFS, 150},                                  // write-protected
-    {ENXIO, 152},  {ENODEV, 152},                  // not ready
+    {EROFS, 150},                        // write-protected
+    {ENXIO, 152},        {ENODEV, 152},  // not ready
 #ifdef ENOMEDIUM
     {ENOMEDIUM, 152},
 #endif
 #ifdef EMEDIUMTYPE
-    {EMEDIUMTYPE, 157},                            // invalid media type
+    {EMEDIUMTYPE, 157},  // invalid media type
 #endif
     {EPIPE, writeFault},
 };
@@ -128,7 +125,7 @@ extern "C" void onFloatingPointSignal(int, siginfo_t* info, void* context) {
   const std::uintptr_t base = imageStart();
   const std::uintptr_t offset =
       address != 0 && base != 0 && address >= base && address - base < unknown ? address - base
-                                                                                : unknown;
+                                                                               : unknown;
   haltHooks.onDivisionFault(static_cast<std::uint16_t>((offset >> 16) & 0xFFFFu),
                             static_cast<std::uint16_t>(offset & 0xFFFFu));
 }
@@ -310,7 +307,7 @@ std::uint16_t isCharacterDevice(Handle handle, bool& characterDevice) {
   return 0;
 }
 
-constexpr FileServices realHost{openExisting, createFile, readBlock,
+constexpr FileServices realHost{openExisting, createFile,  readBlock,
                                 writeBlock,   closeHandle, isCharacterDevice};
 }  // namespace
 constinit const FileServices hostFileServices = realHost;

@@ -40,14 +40,10 @@ constexpr DWORD lastDeviceError = ERROR_GEN_FAILURE;     // 31
 constexpr DWORD firstHostOnlyError = 100;
 
 constexpr ErrorMapping errorTable[] = {
-    {ERROR_SHARING_VIOLATION, accessDenied},
-    {ERROR_LOCK_VIOLATION, accessDenied},
-    {ERROR_HANDLE_DISK_FULL, diskFull},
-    {ERROR_DISK_FULL, diskFull},
-    {ERROR_INVALID_NAME, pathNotFound},
-    {ERROR_BAD_PATHNAME, pathNotFound},
-    {ERROR_FILENAME_EXCED_RANGE, pathNotFound},
-    {ERROR_DIRECTORY, pathNotFound},
+    {ERROR_SHARING_VIOLATION, accessDenied},    {ERROR_LOCK_VIOLATION, accessDenied},
+    {ERROR_HANDLE_DISK_FULL, diskFull},         {ERROR_DISK_FULL, diskFull},
+    {ERROR_INVALID_NAME, pathNotFound},         {ERROR_BAD_PATHNAME, pathNotFound},
+    {ERROR_FILENAME_EXCED_RANGE, pathNotFound}, {ERROR_DIRECTORY, pathNotFound},
 };
 
 // A closed pipe: the reader has gone (or is going).
@@ -142,7 +138,8 @@ LONG CALLBACK onException(EXCEPTION_POINTERS* exception) {
   if (code != EXCEPTION_INT_DIVIDE_BY_ZERO && code != EXCEPTION_INT_OVERFLOW) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
-  const auto address = reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress);
+  const auto address =
+      reinterpret_cast<std::uintptr_t>(exception->ExceptionRecord->ExceptionAddress);
   const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
   const std::uintptr_t offset =
       address != 0 && base != 0 && address >= base ? address - base : 0xFFFFFFFFu;
@@ -195,8 +192,8 @@ void openStandardHandles() {
   for (const DWORD standard : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE given = GetStdHandle(standard);
     if (given != nullptr && given != INVALID_HANDLE_VALUE) continue;
-    const HANDLE nullDevice = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, shareAll,
-                                          nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE nullDevice = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, shareAll, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
     if (nullDevice != INVALID_HANDLE_VALUE) SetStdHandle(standard, nullDevice);
   }
   // Names of files are bytes of the console's code page, as the programs'
@@ -214,7 +211,8 @@ std::uint16_t openExisting(const char* name, Handle& handle) {
   // A folder cannot be opened this way: the host refuses it with 5.
   const HANDLE file = CreateFileA(name, GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::open);
+  if (file == INVALID_HANDLE_VALUE)
+    return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::open);
   openFiles[free] = file;
   handle = free;
   return 0;
@@ -233,7 +231,8 @@ std::uint16_t createFile(const char* name, Handle& handle) {
   }
   const HANDLE file = CreateFileA(name, GENERIC_WRITE, shareAll, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::open);
+  if (file == INVALID_HANDLE_VALUE)
+    return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::open);
   openFiles[free] = file;
   handle = free;
   return 0;
@@ -275,7 +274,8 @@ std::uint16_t closeHandle(Handle handle) {
   // The number is free again whatever the host answers: a close is never repeated.
   const HANDLE file = openFiles[handle];
   openFiles[handle] = nullptr;
-  if (!CloseHandle(file)) return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::close);
+  if (!CloseHandle(file))
+    return systemErrorNumber(static_cast<int>(GetLastError()), FailedCall::close);
   return 0;
 }
 
@@ -292,7 +292,7 @@ std::uint16_t isCharacterDevice(Handle handle, bool& characterDevice) {
   return 0;
 }
 
-constexpr FileServices realHost{openExisting, createFile, readBlock,
+constexpr FileServices realHost{openExisting, createFile,  readBlock,
                                 writeBlock,   closeHandle, isCharacterDevice};
 }  // namespace
 constinit const FileServices hostFileServices = realHost;

@@ -56,8 +56,8 @@ class FaultyHost {
 
   static std::uint16_t openExisting(const char* name, rtl::host::Handle& handle);
   static std::uint16_t createFile(const char* name, rtl::host::Handle& handle);
-  static std::uint16_t readBlock(rtl::host::Handle handle, std::uint8_t* buffer,
-                                 std::uint16_t size, std::uint16_t& count);
+  static std::uint16_t readBlock(rtl::host::Handle handle, std::uint8_t* buffer, std::uint16_t size,
+                                 std::uint16_t& count);
   static std::uint16_t writeBlock(rtl::host::Handle handle, const std::uint8_t* bytes,
                                   std::uint16_t count, std::uint16_t& written);
   static std::uint16_t closeHandle(rtl::host::Handle handle);

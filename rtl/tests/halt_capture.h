@@ -28,8 +28,8 @@ struct HaltingCall {
 // The report of a halt with this error number at segment:offset.
 inline std::string haltReport(int errorNumber, unsigned segment, unsigned offset) {
   char report[64];
-  std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", errorNumber,
-                segment, offset);
+  std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", errorNumber, segment,
+                offset);
   return report;
 }
 

@@ -24,7 +24,8 @@ constexpr DWORD haltRunTimeout = 60000;
 
 std::string currentTestName() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  return info == nullptr ? std::string() : std::string(info->test_suite_name()) + "." + info->name();
+  return info == nullptr ? std::string()
+                         : std::string(info->test_suite_name()) + "." + info->name();
 }
 
 // The number of this runToHalt call within the current test, from 0.

@@ -20,9 +20,9 @@
 
 #include "halt_capture.h"
 #include "rtl/runtime.h"
+#include "rtl/textfile.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "rtl/textfile.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "faulty_host.h"
 #include "rtl/rterror.h"
 #include "rtl/shorttext.h"
-#include "text_fixture.h"
 #include "rtl/textfile.h"
+#include "text_fixture.h"
 
 namespace {
 
@@ -131,8 +131,9 @@ TEST(ParseInteger, TellsWhereTheScanStopped) {
   const Stop stops[] = {{"12,13", 12, 3}, {"+x", 0, 1}, {"$-10", 0, 3},
                         {"$1G", 1, 1},    {"7", 7, 0},  {"-$ab ", -171, 1}};
   for (const Stop& stop : stops) {
-    const auto parsed = rtl::parseInteger(
-        reinterpret_cast<const std::uint8_t*>(stop.characters.data()), stop.characters.size());
+    const auto parsed =
+        rtl::parseInteger(reinterpret_cast<const std::uint8_t*>(stop.characters.data()),
+                          stop.characters.size());
     EXPECT_FALSE(parsed.failed) << stop.characters;
     EXPECT_EQ(parsed.value, stop.value) << stop.characters;
     EXPECT_EQ(parsed.charactersLeft, stop.left) << stop.characters;
@@ -171,16 +172,26 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"OnlyBlanksTabsAndLineEnds", " \t\r\n  \r\n\t\n", {0, 0, 0}},
         SequenceCase{"PastTheLastNumber", "5\r\n", {5, 0, 0, 0}},
         SequenceCase{"LastNumberWithoutLineEnd", "8 9", {8, 9, 0}},
-        SequenceCase{"EveryControlByteSeparates", std::string("1\0" "2\x01" "3\x1f" "4\r5\n6", 11),
+        SequenceCase{"EveryControlByteSeparates",
+                     std::string("1\0"
+                                 "2\x01"
+                                 "3\x1f"
+                                 "4\r5\n6",
+                                 11),
                      {1, 2, 3, 4, 5, 6}},
         SequenceCase{"NumberMissingFromItsLineIsTakenFromTheNext", "1\r\n\r\n\r\n 2", {1, 2}},
         SequenceCase{"EndOfDataMarkEndsTheData", "1 \x1a 2 3\r\n", {1, 0, 0, 0}},
-        SequenceCase{"EndOfDataMarkEndsAToken", "12\x1a" "34", {12, 0}},
+        SequenceCase{"EndOfDataMarkEndsAToken",
+                     "12\x1a"
+                     "34",
+                     {12, 0}},
         SequenceCase{"TokenAcrossABufferEnd", std::string(126, ' ') + "12345 6", {12345, 6}}),
     [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(NumberFiles, EndOfDataMarkIsNeverTaken) {
-  openInput("1\x1a" "2");
+  openInput(
+      "1\x1a"
+      "2");
   EXPECT_EQ(rtl::readInteger(file_), 1);
   EXPECT_EQ(rtl::readInteger(file_), 0);
   EXPECT_EQ(rtl::peekChar(file_).byte, rtl::endOfData);
@@ -260,7 +271,8 @@ TEST_F(NumberFiles, ReadFailureInsideATokenEndsIt) {
   };
   rtl_testing::FaultyHost host;
   for (const Case& c : cases) {
-    host.fail(rtl_testing::Service::readBlock, host.calls(rtl_testing::Service::readBlock) + 2, 161);
+    host.fail(rtl_testing::Service::readBlock, host.calls(rtl_testing::Service::readBlock) + 2,
+              161);
     openInput(c.input);
     EXPECT_EQ(rtl::readInteger(file_), c.value) << c.input.substr(120);
     EXPECT_EQ(rtl::IoResult, c.number) << c.input.substr(120);
@@ -293,9 +305,12 @@ TEST(IntegerToText, RightAlignsInTheWidthAndCutsAtTheCapacity) {
     std::int16_t width;
     std::string text;
   };
-  const Case wide[] = {{-5, 0, "-5"},          {-5, 4, "  -5"},
-                       {0, 0, "0"},            {930, -3, "930"},
-                       {12345, 3, "12345"},    {INT32_MIN, 0, "-2147483648"},
+  const Case wide[] = {{-5, 0, "-5"},
+                       {-5, 4, "  -5"},
+                       {0, 0, "0"},
+                       {930, -3, "930"},
+                       {12345, 3, "12345"},
+                       {INT32_MIN, 0, "-2147483648"},
                        {7, 300, std::string(254, ' ') + "7"}};
   for (const Case& c : wide) {
     rtl::Text255 text;

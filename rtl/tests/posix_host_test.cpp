@@ -21,9 +21,9 @@
 #include "halt_capture.h"
 #include "rtl/platform/host.h"
 #include "rtl/runtime.h"
+#include "rtl/textfile.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "rtl/textfile.h"
 
 namespace {
 
@@ -121,38 +121,27 @@ TEST_P(HostErrors, MapOntoTheSystemsNumbers) {
 
 using rtl::host::FailedCall;
 const MappingCase mappingCases[] = {
-    {ENOENT, FailedCall::open, 2},
-    {ENOTDIR, FailedCall::open, 3},
-    {ENAMETOOLONG, FailedCall::open, 3},
-    {ELOOP, FailedCall::open, 3},
-    {EMFILE, FailedCall::open, 4},
-    {ENFILE, FailedCall::open, 4},
-    {EACCES, FailedCall::open, 5},
-    {EPERM, FailedCall::open, 5},
-    {EISDIR, FailedCall::open, 5},
-    {ETXTBSY, FailedCall::open, 5},
-    {EEXIST, FailedCall::open, 5},
-    {EBADF, FailedCall::read, 6},
+    {ENOENT, FailedCall::open, 2},        {ENOTDIR, FailedCall::open, 3},
+    {ENAMETOOLONG, FailedCall::open, 3},  {ELOOP, FailedCall::open, 3},
+    {EMFILE, FailedCall::open, 4},        {ENFILE, FailedCall::open, 4},
+    {EACCES, FailedCall::open, 5},        {EPERM, FailedCall::open, 5},
+    {EISDIR, FailedCall::open, 5},        {ETXTBSY, FailedCall::open, 5},
+    {EEXIST, FailedCall::open, 5},        {EBADF, FailedCall::read, 6},
     {ENOSPC, FailedCall::write, 101},
 #ifdef EDQUOT
     {EDQUOT, FailedCall::write, 101},
 #endif
-    {EFBIG, FailedCall::write, 101},
-    {EROFS, FailedCall::open, 150},
-    {ENXIO, FailedCall::open, 152},
-    {ENODEV, FailedCall::open, 152},
+    {EFBIG, FailedCall::write, 101},      {EROFS, FailedCall::open, 150},
+    {ENXIO, FailedCall::open, 152},       {ENODEV, FailedCall::open, 152},
 #ifdef ENOMEDIUM
     {ENOMEDIUM, FailedCall::open, 152},
 #endif
 #ifdef EMEDIUMTYPE
     {EMEDIUMTYPE, FailedCall::open, 157},
 #endif
-    {EIO, FailedCall::write, 160},
-    {EPIPE, FailedCall::write, 160},
-    {EIO, FailedCall::read, 161},
-    {EIO, FailedCall::open, 162},
-    {EIO, FailedCall::close, 162},
-    {EINVAL, FailedCall::read, 162},
+    {EIO, FailedCall::write, 160},        {EPIPE, FailedCall::write, 160},
+    {EIO, FailedCall::read, 161},         {EIO, FailedCall::open, 162},
+    {EIO, FailedCall::close, 162},        {EINVAL, FailedCall::read, 162},
     {ENOMEM, FailedCall::open, 162},
 };
 
@@ -181,7 +170,6 @@ TEST(HostSignals, ClosedPipeComesBackAsWriteFault) {
   });
   EXPECT_EQ(halted.exitCode, 160);
 }
-
 
 // A division fault of the processor ends the run with 200 at the faulting
 // instruction, counted from the start of the program image.

@@ -76,14 +76,14 @@ class Operands {
 
   std::uint64_t hardFraction() {
     switch (below(9)) {
-      case 0: return fractionMask;                         // all ones
-      case 1: return 0;                                    // all zeros
-      case 2: return std::uint64_t{1} << below(39);        // one bit
-      case 3: return bits(15) << 24;                       // short: 16 significant bits
-      case 4: return bits(7) << 32;                        // short: 8 significant bits
+      case 0: return fractionMask;                   // all ones
+      case 1: return 0;                              // all zeros
+      case 2: return std::uint64_t{1} << below(39);  // one bit
+      case 3: return bits(15) << 24;                 // short: 16 significant bits
+      case 4: return bits(7) << 32;                  // short: 8 significant bits
       case 5: return fractionMask - bits(static_cast<int>(1 + below(12)));  // just below all ones
-      case 6: return (std::uint64_t{1} << below(40)) - 1;  // a run of low ones
-      case 7: return bits(15) << 24 | bits(8);             // nearly short
+      case 6: return (std::uint64_t{1} << below(40)) - 1;                   // a run of low ones
+      case 7: return bits(15) << 24 | bits(8);                              // nearly short
       default: return bits(39);
     }
   }
@@ -94,8 +94,7 @@ class Operands {
   Real6 partner(const Real6& x) {
     const int ex = x.bytes[0];
     switch (below(5)) {
-      case 0:
-        return hard();
+      case 0: return hard();
       case 1: {  // exponent bytes 0, 1, 8, 9, 39, 40 or 41 apart
         static constexpr std::array<int, 7> differences = {0, 1, 8, 9, 39, 40, 41};
         const int d = differences[index(differences.size())];
@@ -105,8 +104,8 @@ class Operands {
       case 2: {  // a product or quotient at the ends of the exponent range
         static constexpr std::array<int, 4> bases = {128, 384, 129, -127};
         const int base = bases[index(bases.size())];
-        const int e = (base == 129 || base == -127 ? ex + base : base - ex) +
-                      static_cast<int>(below(5)) - 2;
+        const int e =
+            (base == 129 || base == -127 ? ex + base : base - ex) + static_cast<int>(below(5)) - 2;
         return fromParts(coin(), e >= 1 && e <= 255 ? e : ex, hardFraction());
       }
       case 3: {  // the same value with its low bits changed, either sign
@@ -114,8 +113,7 @@ class Operands {
         if (ex == 0) y.bytes[0] = 1;
         return y;
       }
-      default:
-        return uniform();
+      default: return uniform();
     }
   }
 
@@ -164,8 +162,8 @@ using BinaryOperation = RealResult (*)(const Real6&, const Real6&);
 
 std::string describe(const char* name, const Real6& x, const Real6& y, const RealResult& got,
                      const RealResult& expected) {
-  return std::string(name) + " " + show(x) + ", " + show(y) + ": got " + show(got) +
-         ", expected " + show(expected);
+  return std::string(name) + " " + show(x) + ", " + show(y) + ": got " + show(got) + ", expected " +
+         show(expected);
 }
 
 // value - against in units of the smaller last place of the two, for
@@ -268,7 +266,7 @@ TEST(CompareProperties, MatchesTheNumericalOrder) {
   Operands operands(seed + 4);
   Mismatches mismatches;
   const auto reversed = [](Ordering order) {
-    return order == Ordering::less ? Ordering::greater
+    return order == Ordering::less      ? Ordering::greater
            : order == Ordering::greater ? Ordering::less
                                         : Ordering::equal;
   };

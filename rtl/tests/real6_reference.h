@@ -304,7 +304,9 @@ inline rtl::Ordering compare(const Real6& x, const Real6& y) {
     const int low = ex.power < ey.power ? ex.power : ey.power;
     const Wide mx = Wide{ex.significand} << (ex.power - low);
     const Wide my = Wide{ey.significand} << (ey.power - low);
-    order = mx < my ? rtl::Ordering::less : mx == my ? rtl::Ordering::equal : rtl::Ordering::greater;
+    order = mx < my    ? rtl::Ordering::less
+            : mx == my ? rtl::Ordering::equal
+                       : rtl::Ordering::greater;
   }
   if (!ex.negative || order == rtl::Ordering::equal) return order;
   return order == rtl::Ordering::less ? rtl::Ordering::greater : rtl::Ordering::less;

@@ -312,7 +312,8 @@ const CompareCase compareCases[] = {
     {"ExponentDecidesFirst", real("82 00 00 00 00 00"), real("81 FF FF FF FF 7F"),
      Ordering::greater},
     {"HighFractionByteFirst", real("81 FF 00 00 00 01"), real("81 00 00 00 00 02"), Ordering::less},
-    {"LowFractionByteLast", real("81 02 00 00 00 01"), real("81 01 00 00 00 01"), Ordering::greater},
+    {"LowFractionByteLast", real("81 02 00 00 00 01"), real("81 01 00 00 00 01"),
+     Ordering::greater},
     {"NegativeFractionsReverse", real("81 02 00 00 00 81"), real("81 01 00 00 00 81"),
      Ordering::less},
     {"SameBytesEqual", tenth, tenth, Ordering::equal},
@@ -497,8 +498,7 @@ TEST(ScaleByPowerOfTen, PowersAreExactToSeventeenAndNearestToThirtyEightSaveThre
     const Real6 nearestPower = nearest(powerOfTen(n));
     if (n == 22 || n == 30 || n == 35) {
       EXPECT_NE(power, nearestPower) << "10^" << n;
-      EXPECT_EQ(rtl::subtractReal(power, nearestPower).value.bytes[0] + 39,
-                nearestPower.bytes[0])
+      EXPECT_EQ(rtl::subtractReal(power, nearestPower).value.bytes[0] + 39, nearestPower.bytes[0])
           << "one unit away, 10^" << n;
     } else {
       EXPECT_EQ(power, nearestPower) << "10^" << n;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "rtl/numtext.h"
 #include "faulty_host.h"
 #include "kept_digits.h"
+#include "rtl/numtext.h"
 #include "rtl/rterror.h"
 #include "rtl/shorttext.h"
 #include "text_fixture.h"
@@ -74,7 +74,8 @@ Real6 exactReal(std::uint64_t value) {
     --exponent;
   }
   x.bytes[0] = static_cast<std::uint8_t>(exponent);
-  for (std::size_t i = 1; i <= 5; ++i) x.bytes[i] = static_cast<std::uint8_t>(value >> (8 * (i - 1)));
+  for (std::size_t i = 1; i <= 5; ++i)
+    x.bytes[i] = static_cast<std::uint8_t>(value >> (8 * (i - 1)));
   x.bytes[5] &= 0x7F;
   return x;
 }
@@ -126,8 +127,8 @@ class BigUnsigned {
   BigUnsigned& shiftRight(int bits) {
     const auto whole = static_cast<std::size_t>(bits / 32);
     const int part = bits % 32;
-    limbs_.erase(limbs_.begin(), limbs_.begin() + static_cast<std::ptrdiff_t>(
-                                                      std::min(whole, limbs_.size())));
+    limbs_.erase(limbs_.begin(),
+                 limbs_.begin() + static_cast<std::ptrdiff_t>(std::min(whole, limbs_.size())));
     if (part != 0) {
       for (std::size_t i = 0; i < limbs_.size(); ++i) {
         const std::uint64_t high = i + 1 < limbs_.size() ? limbs_[i + 1] : 0;
@@ -195,8 +196,8 @@ bool closeTo(const ExactValue& a, const ExactValue& b, std::uint32_t bound) {
   scaledA.shiftLeft(a.twos - twos).multiplyByPowerOfTen(a.tens - tens);
   BigUnsigned scaledB(b.mantissa);
   scaledB.shiftLeft(b.twos - twos).multiplyByPowerOfTen(b.tens - tens);
-  BigUnsigned distance = compare(scaledA, scaledB) >= 0 ? difference(scaledA, scaledB)
-                                                        : difference(scaledB, scaledA);
+  BigUnsigned distance =
+      compare(scaledA, scaledB) >= 0 ? difference(scaledA, scaledB) : difference(scaledB, scaledA);
   distance.multiplyByPowerOfTen(11);
   return compare(distance, scaledB.multiply(bound)) <= 0;
 }
@@ -378,8 +379,9 @@ TEST(ParseReal, CountsEveryFractionDigitWithoutWrapping) {
 // real (as the scaling by 4k gives it), then multiplied by ten once for
 // each further place.
 Real6 powerByTheSteps(int places) {
-  Real6 power = rtl::scaleByPowerOfTen(rtl::integerToReal(1),
-                                       static_cast<std::int16_t>(places / 4 * 4)).value;
+  Real6 power =
+      rtl::scaleByPowerOfTen(rtl::integerToReal(1), static_cast<std::int16_t>(places / 4 * 4))
+          .value;
   for (int i = 0; i < places % 4; ++i) power = rtl::multiplyByTen(power).value;
   return power;
 }
@@ -698,7 +700,8 @@ TEST_F(RealFiles, ReadFailureInsideATokenEndsIt) {
   };
   rtl_testing::FaultyHost host;
   for (const Case& c : cases) {
-    host.fail(rtl_testing::Service::readBlock, host.calls(rtl_testing::Service::readBlock) + 2, 161);
+    host.fail(rtl_testing::Service::readBlock, host.calls(rtl_testing::Service::readBlock) + 2,
+              161);
     openInput(c.input);
     EXPECT_EQ(rtl::readReal(file_), hexReal(c.bytes)) << c.input.substr(120);
     EXPECT_EQ(rtl::IoResult, c.number) << c.input.substr(120);
@@ -717,8 +720,9 @@ TEST_F(RealFiles, ReadingAFileOpenForWritingIs104) {
 }
 
 TEST(ReadRoundTrip, IntegersUpTo2To40AreExact) {
-  std::vector<std::uint64_t> values = {0,  1,  9,  10, 4294967295, 4294967296, (1ull << 39) - 1,
-                                       1ull << 39, (1ull << 40) - 1, 1ull << 40};
+  std::vector<std::uint64_t> values = {
+      0,         1, 9, 10, 4294967295, 4294967296, (1ull << 39) - 1, 1ull << 39, (1ull << 40) - 1,
+      1ull << 40};
   std::mt19937_64 random(40);
   for (int i = 0; i < 2000; ++i) values.push_back(random() % ((1ull << 40) + 1));
   for (const std::uint64_t value : values) {
@@ -892,8 +896,10 @@ TEST(FormatReal, LongestTextIs52Bytes) {
 
 TEST(FormatReal, PrecisionIsLimitedToElevenEitherWay) {
   const Real6 x = realOf("-3.456");
-  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, 30)), rtl_testing::asString(rtl::formatReal(x, 11)));
-  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, -30)), rtl_testing::asString(rtl::formatReal(x, -11)));
+  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, 30)),
+            rtl_testing::asString(rtl::formatReal(x, 11)));
+  EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, -30)),
+            rtl_testing::asString(rtl::formatReal(x, -11)));
   EXPECT_EQ(rtl_testing::asString(rtl::formatReal(x, -11)), "-3.4560000000E+00");
 }
 
@@ -1031,8 +1037,8 @@ void expectDigitsOf(const Real6& x) {
   ASSERT_NE(text[0], '0') << testing::PrintToString(x);
   EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
   const ExactValue printed{std::stoull(text), 0, digits.exponent - 11};
-  EXPECT_TRUE(closeTo(printed, magnitudeOf(x), 2)) << testing::PrintToString(x) << " " << text
-                                                   << "E" << digits.exponent;
+  EXPECT_TRUE(closeTo(printed, magnitudeOf(x), 2))
+      << testing::PrintToString(x) << " " << text << "E" << digits.exponent;
 }
 
 TEST(RealDigitsProperty, EveryExponentAtBothEndsOfItsSignificand) {

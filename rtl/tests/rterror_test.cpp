@@ -9,9 +9,9 @@
 #include <string>
 
 #include "halt_capture.h"
+#include "rtl/textfile.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "rtl/textfile.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ rtl::FrameLayout leavingFreeAtCheck(std::uint16_t freeAtCheck, std::uint16_t loc
 }
 
 TEST(CheckStack, PassesWithOneByteMoreThanLocalsAndReserve) {
-  for (const std::uint16_t locals : {std::uint16_t{0}, std::uint16_t{4}, std::uint16_t{512}, std::uint16_t{10000}}) {
+  for (const std::uint16_t locals :
+       {std::uint16_t{0}, std::uint16_t{4}, std::uint16_t{512}, std::uint16_t{10000}}) {
     const std::uint16_t before = rtl::freeStack();
     {
       const auto frame =
@@ -101,7 +102,8 @@ TEST(CheckStack, PassesWithOneByteMoreThanLocalsAndReserve) {
 }
 
 TEST(CheckStack, FailsWhenFreeStackEqualsLocalsAndReserve) {
-  for (const std::uint16_t locals : {std::uint16_t{0}, std::uint16_t{4}, std::uint16_t{512}, std::uint16_t{10000}}) {
+  for (const std::uint16_t locals :
+       {std::uint16_t{0}, std::uint16_t{4}, std::uint16_t{512}, std::uint16_t{10000}}) {
     const auto halted = runToHalt([&] {
       const auto frame =
           rtl::enterRoutine(leavingFreeAtCheck(static_cast<std::uint16_t>(locals + 512), locals));
@@ -172,7 +174,9 @@ class HaltWithOpenOutput : public testing::Test {
     });
   }
 
-  std::uintmax_t outputSize() const { return std::filesystem::file_size(directory_.path("output.txt")); }
+  std::uintmax_t outputSize() const {
+    return std::filesystem::file_size(directory_.path("output.txt"));
+  }
 
   rtl_testing::ScratchDirectory directory_;
 };
@@ -186,8 +190,8 @@ TEST_F(HaltWithOpenOutput, RunErrorKeepsOnlyWholeBlocks) {
 #if !defined(_WIN32)
 TEST_F(HaltWithOpenOutput, BreakTakesEffectInTheNextHostCallAndKeepsOnlyWholeBlocks) {
   const auto halted = writeThenEnd([](rtl::TextFile& file) {
-    std::raise(SIGINT);     // noticed, but nothing happens outside a host call
-    rtl::closeText(file);   // the write-out is the host call that ends the run
+    std::raise(SIGINT);    // noticed, but nothing happens outside a host call
+    rtl::closeText(file);  // the write-out is the host call that ends the run
     rtl::haltProgram(0);
   });
   EXPECT_EQ(halted.exitCode, 255);

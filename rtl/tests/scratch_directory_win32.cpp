@@ -15,7 +15,8 @@ namespace {
 
 std::string currentTestName() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  return info == nullptr ? std::string() : std::string(info->test_suite_name()) + "." + info->name();
+  return info == nullptr ? std::string()
+                         : std::string(info->test_suite_name()) + "." + info->name();
 }
 
 // The first run's process id: this process's, unless it is a second run.
@@ -38,9 +39,10 @@ ScratchDirectory::ScratchDirectory() {
   }
   bool second = false;
   const std::string run = firstRun(second);
-  directory_ = std::filesystem::temp_directory_path() /
-               ("rtl-test-" + run + "-" + std::to_string(std::hash<std::string>{}(test) % 1000000007u) +
-                "-" + std::to_string(made++));
+  directory_ =
+      std::filesystem::temp_directory_path() /
+      ("rtl-test-" + run + "-" + std::to_string(std::hash<std::string>{}(test) % 1000000007u) +
+       "-" + std::to_string(made++));
   if (!second) std::filesystem::remove_all(directory_);
   std::filesystem::create_directories(directory_);
 }

@@ -78,9 +78,8 @@ TEST_P(Find, GivesTheLeftmostPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Find,
     testing::Values(FindCase{"", "abc", 0}, FindCase{"a", "", 0}, FindCase{"", "", 0},
-                    FindCase{"abcd", "abc", 0}, FindCase{"XY", "XXXY", 3},
-                    FindCase{"p", "PPP", 0}, FindCase{"PP", "TPPTPP", 2},
-                    FindCase{"abc", "abc", 1}, FindCase{"c", "abc", 3},
+                    FindCase{"abcd", "abc", 0}, FindCase{"XY", "XXXY", 3}, FindCase{"p", "PPP", 0},
+                    FindCase{"PP", "TPPTPP", 2}, FindCase{"abc", "abc", 1}, FindCase{"c", "abc", 3},
                     FindCase{std::string("\0", 1), std::string("a\0", 2), 2}),
     [](const auto& parameter) {
       return nameOf(parameter.param.pattern) + "In" + nameOf(parameter.param.text);
@@ -128,7 +127,9 @@ TEST(Store, DestinationMayBeAnOperand) {
 }
 
 TEST(Literal, HoldsExactlyItsCharacters) {
-  constexpr auto literal = rtl::literalText("\x9a" "KS");
+  constexpr auto literal = rtl::literalText(
+      "\x9a"
+      "KS");
   static_assert(literal.capacity == 3);
   EXPECT_EQ(asString(literal), "\x9aKS");
   EXPECT_EQ(asString(rtl::loadText(literal)), "\x9aKS");

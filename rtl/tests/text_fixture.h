@@ -9,10 +9,10 @@
 #include <string>
 
 #include "rtl/rterror.h"
-#include "scratch_directory.h"
-#include "short_strings.h"
 #include "rtl/shorttext.h"
 #include "rtl/textfile.h"
+#include "scratch_directory.h"
+#include "short_strings.h"
 
 namespace rtl_testing {
 
@@ -42,7 +42,9 @@ class TextFileTest : public testing::Test {
   }
 
   // The bytes of the named file in the directory.
-  std::string fileBytes(const std::string& name) const { return rtl_testing::fileBytes(path(name)); }
+  std::string fileBytes(const std::string& name) const {
+    return rtl_testing::fileBytes(path(name));
+  }
 
   ScratchDirectory directory_;
   rtl::TextFile file_{};

@@ -21,8 +21,8 @@
 #include "halt_capture.h"
 #include "rtl/platform/host.h"
 #include "rtl/runtime.h"
-#include "text_fixture.h"
 #include "rtl/textfile.h"
+#include "text_fixture.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ class TextFileFaults : public rtl_testing::TextFileTest {
   }
 
   void writeBytes(std::size_t count, char byte = 'x') {
-    for (std::size_t i = 0; i < count; ++i) rtl::writeChar(file_, static_cast<std::uint8_t>(byte), 0);
+    for (std::size_t i = 0; i < count; ++i)
+      rtl::writeChar(file_, static_cast<std::uint8_t>(byte), 0);
   }
 
   FaultyHost host_;
@@ -180,12 +181,13 @@ TEST_P(Close, ClosesTheHandleOnceWhateverTheWriteOutDid) {
   EXPECT_EQ(host_.writeCounts().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, Close,
-    testing::Values(CloseCase{"BothSucceed", 0, 0, 0}, CloseCase{"WriteOutFails", 160, 0, 160},
-                    CloseCase{"CloseFails", 0, 6, 6}, CloseCase{"BothFailTheCloseStays", 160, 6, 6},
-                    CloseCase{"ClosingsNumberOverADiskFull", 101, 162, 162}),
-    [](const auto& parameter) { return std::string(parameter.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, Close,
+                         testing::Values(CloseCase{"BothSucceed", 0, 0, 0},
+                                         CloseCase{"WriteOutFails", 160, 0, 160},
+                                         CloseCase{"CloseFails", 0, 6, 6},
+                                         CloseCase{"BothFailTheCloseStays", 160, 6, 6},
+                                         CloseCase{"ClosingsNumberOverADiskFull", 101, 162, 162}),
+                         [](const auto& parameter) { return std::string(parameter.param.name); });
 
 TEST_F(TextFileFaults, InputIsClosedOnceAndStandardHandlesNever) {
   openInput("abc\r\n");
@@ -212,8 +214,8 @@ TEST_F(TextFileFaults, InputIsClosedOnceAndStandardHandlesNever) {
 
 TEST_F(TextFileFaults, RefusedOpenStoresItsNumberAndLeavesTheFileClosed) {
   std::ofstream(path("input.txt"), std::ios::binary) << "abc\r\n";
-  for (const auto& [service, number] : {std::pair{Service::openExisting, 2},
-                                         std::pair{Service::createFile, 5}}) {
+  for (const auto& [service, number] :
+       {std::pair{Service::openExisting, 2}, std::pair{Service::createFile, 5}}) {
     host_.fail(service, 1, static_cast<std::uint16_t>(number));
     bindTo(path("input.txt"));
     service == Service::openExisting ? rtl::openRead(file_) : rtl::openWrite(file_);

@@ -63,17 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CarriageReturnAlone", "ab\rcd\r\r", {"ab", "cd", ""}},
         LineCase{"LineFeedAloneIsACharacter", "AB\nCD\n", {"AB\nCD\n", ""}},
         LineCase{"LineFeedAfterLineEndStartsTheNextLine", "a\r\n\nb\r", {"a", "\nb", ""}},
-        LineCase{"EndOfDataMarkInFirstLine", std::string("ab\x1a" "cd\r\nef\r\n"), {"ab", "", ""}},
-        LineCase{"EndOfDataMarkAtLineStart", std::string("ab\r\n\x1a" "cd"), {"ab", "", ""}},
+        LineCase{"EndOfDataMarkInFirstLine",
+                 std::string("ab\x1a"
+                             "cd\r\nef\r\n"),
+                 {"ab", "", ""}},
+        LineCase{"EndOfDataMarkAtLineStart",
+                 std::string("ab\r\n\x1a"
+                             "cd"),
+                 {"ab", "", ""}},
         LineCase{"NulIsACharacter", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         LineCase{"Line255", std::string(255, 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
-        LineCase{"Line300IsCut", std::string(300, 'y') + "\r\nnext", {std::string(255, 'y'), "next"}},
+        LineCase{
+            "Line300IsCut", std::string(300, 'y') + "\r\nnext", {std::string(255, 'y'), "next"}},
         LineCase{"LinesAcrossBuffers",
                  std::string(127, 'a') + "\r\n" + std::string(130, 'b') + "\r\n",
                  {std::string(127, 'a'), std::string(130, 'b'), ""}},
-        LineCase{"CarriageReturnAloneAtABufferEnd", std::string(127, 'a') + "\rb\r\n",
+        LineCase{"CarriageReturnAloneAtABufferEnd",
+                 std::string(127, 'a') + "\rb\r\n",
                  {std::string(127, 'a'), "b", ""}},
-        LineCase{"LineFeedStartsTheNextBuffer", std::string(126, 'a') + "\r\n\nb\r\n",
+        LineCase{"LineFeedStartsTheNextBuffer",
+                 std::string(126, 'a') + "\r\n\nb\r\n",
                  {std::string(126, 'a'), "\nb", ""}}),
     [](const auto& parameter) { return std::string(parameter.param.name); });
 
@@ -266,9 +275,12 @@ TEST_F(TextFiles, DiskFileIsDiskOutput) {
 }
 
 TEST(FormatInteger, GivesTheDecimalText) {
-  const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "0"}, {7, "7"}, {-5, "-5"}, {40000, "40000"},
-      {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  const std::pair<std::int32_t, const char*> cases[] = {{0, "0"},
+                                                        {7, "7"},
+                                                        {-5, "-5"},
+                                                        {40000, "40000"},
+                                                        {INT32_MAX, "2147483647"},
+                                                        {INT32_MIN, "-2147483648"}};
   for (const auto& [value, text] : cases) {
     const rtl::IntegerText formatted = rtl::formatInteger(value);
     EXPECT_EQ(std::string(formatted.characters, formatted.length), text);

@@ -135,7 +135,8 @@ TEST(Unsigned128, DivisionAndProductAgree) {
 __extension__ using Builtin = unsigned __int128;
 
 bool same(const Unsigned128& n, Builtin m) {
-  return n.low() == static_cast<std::uint64_t>(m) && n.high() == static_cast<std::uint64_t>(m >> 64);
+  return n.low() == static_cast<std::uint64_t>(m) &&
+         n.high() == static_cast<std::uint64_t>(m >> 64);
 }
 
 TEST(Unsigned128, MatchesTheCompilersOwnInteger) {
@@ -153,8 +154,8 @@ TEST(Unsigned128, MatchesTheCompilersOwnInteger) {
                        same(a & b, wa & wb) && same(a | b, wa | wb) && (a < b) == (wa < wb) &&
                        (a == b) == (wa == wb);
     if (!agree && ++mismatches <= 10) {
-      ADD_FAILURE() << std::hex << a.high() << ':' << a.low() << ", " << b.high() << ':'
-                    << b.low() << std::dec << ", shift " << places;
+      ADD_FAILURE() << std::hex << a.high() << ':' << a.low() << ", " << b.high() << ':' << b.low()
+                    << std::dec << ", shift " << places;
     }
   }
   EXPECT_EQ(mismatches, 0);

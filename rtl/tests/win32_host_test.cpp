@@ -16,9 +16,9 @@
 #include "rtl/platform/host.h"
 #include "rtl/platform/win32.h"
 #include "rtl/runtime.h"
+#include "rtl/textfile.h"
 #include "scratch_directory.h"
 #include "short_strings.h"
-#include "rtl/textfile.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ TEST_F(Win32Files, RefusedOpensGiveTheSystemsNumbers) {
   std::filesystem::create_directory(path("folder"));
   Handle handle = 0;
   EXPECT_EQ(rtl::host::hostFileServices.openExisting(path("missing.txt").c_str(), handle), 2);
-  EXPECT_EQ(rtl::host::hostFileServices.openExisting(path("missing\\input.txt").c_str(), handle), 3);
+  EXPECT_EQ(rtl::host::hostFileServices.openExisting(path("missing\\input.txt").c_str(), handle),
+            3);
   EXPECT_EQ(rtl::host::hostFileServices.openExisting(path("folder").c_str(), handle), 5);
   EXPECT_EQ(rtl::host::hostFileServices.createFile(path("missing\\output.txt").c_str(), handle), 3);
   EXPECT_EQ(rtl::host::hostFileServices.createFile(path("folder").c_str(), handle), 5);
@@ -139,8 +140,8 @@ TEST_F(Win32Files, CreateTruncatesReadTakesUpTo128BytesAndCloseReleases) {
   ASSERT_EQ(rtl::host::hostFileServices.createFile(path("file.txt").c_str(), handle), 0);
   std::uint16_t written = 0;
   const std::string bytes(200, 'b');
-  EXPECT_EQ(rtl::host::hostFileServices.writeBlock(handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), 200,
-                                  written),
+  EXPECT_EQ(rtl::host::hostFileServices.writeBlock(
+                handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), 200, written),
             0);
   EXPECT_EQ(written, 200);
   EXPECT_EQ(rtl::host::hostFileServices.closeHandle(handle), 0);
@@ -156,7 +157,8 @@ TEST_F(Win32Files, CreateTruncatesReadTakesUpTo128BytesAndCloseReleases) {
   }
   EXPECT_EQ(counts, (std::vector<std::uint16_t>{128, 72, 0}));
   EXPECT_EQ(rtl::host::hostFileServices.closeHandle(handle), 0);
-  EXPECT_EQ(rtl::host::hostFileServices.closeHandle(handle), 6) << "a closed handle is no longer the file's";
+  EXPECT_EQ(rtl::host::hostFileServices.closeHandle(handle), 6)
+      << "a closed handle is no longer the file's";
 }
 
 // The library's own numbers: 0 to 4 are the standard handles, never closed
@@ -215,8 +217,8 @@ TEST_F(Win32Files, DeviceQuestionThroughTheFileType) {
   rtl::host::hostFileServices.closeHandle(handle);
 
   const std::string pipe = "\\\\.\\pipe\\rtl-device-" + std::to_string(GetCurrentProcessId());
-  const HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 512,
-                                         512, 0, nullptr);
+  const HANDLE server =
+      CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   ASSERT_EQ(rtl::host::hostFileServices.createFile(pipe.c_str(), handle), 0);
   device = false;
@@ -228,8 +230,8 @@ TEST_F(Win32Files, DeviceQuestionThroughTheFileType) {
 
 TEST(Win32Pipes, ReaderGoneIsAWriteFaultAndWriterGoneTheEndOfTheData) {
   const std::string pipe = "\\\\.\\pipe\\rtl-broken-" + std::to_string(GetCurrentProcessId());
-  HANDLE server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 512, 512,
-                                   0, nullptr);
+  HANDLE server =
+      CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   Handle handle = 0;
   ASSERT_EQ(rtl::host::hostFileServices.createFile(pipe.c_str(), handle), 0);
@@ -239,8 +241,8 @@ TEST(Win32Pipes, ReaderGoneIsAWriteFaultAndWriterGoneTheEndOfTheData) {
   EXPECT_EQ(rtl::host::hostFileServices.writeBlock(handle, &byte, 1, written), 160);
   rtl::host::hostFileServices.closeHandle(handle);
 
-  server = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 512, 512, 0,
-                            nullptr);
+  server =
+      CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 512, 512, 0, nullptr);
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   ASSERT_EQ(rtl::host::hostFileServices.openExisting(pipe.c_str(), handle), 0);
   CloseHandle(server);
@@ -263,7 +265,8 @@ volatile int minusOne = -1;
 volatile int quotient = 0;
 
 TEST(Win32Handlers, DivisionFaultsEndWith200AtTheirInstruction) {
-  for (const auto divide : {+[] { quotient = seven / zero; }, +[] { quotient = smallest / minusOne; }}) {
+  for (const auto divide :
+       {+[] { quotient = seven / zero; }, +[] { quotient = smallest / minusOne; }}) {
     const auto halted = runToHalt([&] {
       rtl::startRuntime();
       divide();
@@ -299,7 +302,8 @@ TEST(Win32Break, EndsAReadThatWaitsWith255AndNoReport) {
     sendBreakSoon(CTRL_C_EVENT);
     std::uint8_t buffer[128];
     std::uint16_t count = 0;
-    rtl::host::hostFileServices.readBlock(handle, buffer, sizeof buffer, count);  // waits for data that never comes
+    rtl::host::hostFileServices.readBlock(handle, buffer, sizeof buffer,
+                                          count);  // waits for data that never comes
     CloseHandle(server);
     rtl::haltProgram(98);
   });

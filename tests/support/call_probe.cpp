@@ -74,7 +74,8 @@ void track(int fd, const char* name) {
 void logCall(char kind, const char* name, std::size_t requested, long result) {
   if (callLog < 0) return;
   char line[96];
-  const int length = std::snprintf(line, sizeof line, "%c %s %zu %ld\n", kind, name, requested, result);
+  const int length =
+      std::snprintf(line, sizeof line, "%c %s %zu %ld\n", kind, name, requested, result);
   if (length > 0) syscall(SYS_write, callLog, line, static_cast<std::size_t>(length));
 }
 
@@ -297,7 +298,8 @@ int close(int fd) {
 }
 
 int fstat(int fd, struct stat* status) {
-  if (realStatus == nullptr) realStatus = reinterpret_cast<StatusFunction>(dlsym(RTLD_NEXT, "fstat"));
+  if (realStatus == nullptr)
+    realStatus = reinterpret_cast<StatusFunction>(dlsym(RTLD_NEXT, "fstat"));
   if (!insideMain || !isTracked(fd)) return realStatus(fd, status);
   const PlannedFault planned = takeCall();
   long result;

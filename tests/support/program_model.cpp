@@ -276,9 +276,15 @@ std::optional<Rect> readRect(Reader& reader) {
 }
 
 // "ÜKS TEISE SEES", "ÜHISOSATA" and "LÕIKUVAD", bytes of code page 850.
-const std::string oneInsideTheOther = "\x9A" "KS TEISE SEES";
-const std::string noCommonPoint = "\x9A" "HISOSATA";
-const std::string overlapping = "L\xE5" "IKUVAD";
+const std::string oneInsideTheOther =
+    "\x9A"
+    "KS TEISE SEES";
+const std::string noCommonPoint =
+    "\x9A"
+    "HISOSATA";
+const std::string overlapping =
+    "L\xE5"
+    "IKUVAD";
 
 std::string relation(const Rect& a, const Rect& b) {
   const bool xApart = greater(a.x1, b.x2) || less(a.x2, b.x1);

@@ -115,8 +115,7 @@ constexpr std::string_view preloadSetting =
 // the program alone: the emulator is a program of the build host, which
 // cannot load the probe.
 std::vector<std::string> runEnvironment(bool probing, const RunOptions& options,
-                                        const std::string& heapReport,
-                                        const std::string& callLog) {
+                                        const std::string& heapReport, const std::string& callLog) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view setting(*entry);
@@ -165,7 +164,7 @@ struct PreparedRun {
   std::string directory;
   std::string heapReport;
   std::string callLog;
-  std::vector<std::string> command;      // the program, after the emulator if there is one
+  std::vector<std::string> command;  // the program, after the emulator if there is one
   std::vector<std::string> environment;
 };
 
@@ -286,8 +285,9 @@ RunResult Sandbox::collect(const PreparedRun& run, StartedRun& started,
   std::string* texts[2] = {&result.standardOutput, &result.standardError};
   int streamsOpen = 2;
   while (streamsOpen > 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                              std::chrono::steady_clock::now());
     if (left.count() <= 0 && !result.hung) {
       kill(child, SIGKILL);
       result.hung = true;

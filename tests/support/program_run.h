@@ -17,9 +17,9 @@ struct RunOptions {
   // Run without the privilege to override file permissions: as root, as
   // the unprivileged user below; any other user has no such privilege.
   bool withoutPrivileges = false;
-  std::optional<unsigned> openFileLimit;    // ulimit -n
-  std::optional<unsigned> fileSizeLimit;    // ulimit -f, in bytes
-  bool interruptWhenBlocked = false;  // send SIGINT once the program waits in a host call
+  std::optional<unsigned> openFileLimit;  // ulimit -n
+  std::optional<unsigned> fileSizeLimit;  // ulimit -f, in bytes
+  bool interruptWhenBlocked = false;      // send SIGINT once the program waits in a host call
   // Standard output a pipe that is full before the program starts and is
   // read only after the break of interruptWhenBlocked has been sent.
   bool fullStandardOutput = false;
@@ -49,9 +49,9 @@ struct HostCall {
 };
 
 struct RunResult {
-  int exitCode = -1;        // -1 when the process ended by a signal
-  int signal = 0;           // the signal that ended it, 0 otherwise
-  bool hung = false;        // killed when its time was up
+  int exitCode = -1;  // -1 when the process ended by a signal
+  int signal = 0;     // the signal that ended it, 0 otherwise
+  bool hung = false;  // killed when its time was up
   // withoutPrivileges as root: the host let no process switch to the
   // unprivileged user, and the program did not run.
   bool noUnprivilegedUser = false;

@@ -37,7 +37,6 @@ std::vector<std::string> programCommand(const std::filesystem::path& binary,
   return command;
 }
 
-
 void Sandbox::write(std::string_view name, std::string_view bytes) const {
   std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -17,7 +17,8 @@ ToolRun runToolIn(const Sandbox& files, const std::string& program,
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const std::string directory = files.directory().string();
-  const std::string in = streams.inputPath.empty() ? ends.path("stdin").string() : streams.inputPath;
+  const std::string in =
+      streams.inputPath.empty() ? ends.path("stdin").string() : streams.inputPath;
   const std::string out =
       streams.outputPath.empty() ? ends.path("stdout").string() : streams.outputPath;
   const std::string err = ends.path("stderr").string();

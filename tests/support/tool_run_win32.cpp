@@ -55,10 +55,12 @@ ToolRun runToolIn(const Sandbox& files, const std::string& program,
     commandLine += ' ';
     commandLine += quotedArgument(argument);
   }
-  const HANDLE input = inheritedFile(
-      streams.inputPath.empty() ? ends.path("stdin").string() : streams.inputPath, false);
-  const HANDLE output = inheritedFile(
-      streams.outputPath.empty() ? ends.path("stdout").string() : streams.outputPath, true);
+  const HANDLE input =
+      inheritedFile(streams.inputPath.empty() ? ends.path("stdin").string() : streams.inputPath,
+                    false);
+  const HANDLE output =
+      inheritedFile(streams.outputPath.empty() ? ends.path("stdout").string() : streams.outputPath,
+                    true);
   const HANDLE error = inheritedFile(ends.path("stderr").string(), true);
   PROCESS_INFORMATION process{};
   const bool started =

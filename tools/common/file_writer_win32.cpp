@@ -40,9 +40,9 @@ BOOL WINAPI onConsoleBreak(DWORD) {
 
 bool fail(Failure& failure, DWORD error, const char* step = "write") {
   failure.step = step;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                failure.reason, sizeof failure.reason, nullptr);
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), failure.reason,
+                                sizeof failure.reason, nullptr);
   // The host's text ends with a full stop and a line end: the message
   // around it has its own.
   while (length > 0 && (failure.reason[length - 1] == '\r' || failure.reason[length - 1] == '\n' ||
@@ -75,8 +75,8 @@ bool FileWriter::open(const char* name, Failure& failure) {
   if (given[0] == L'\0') return fail(failure, ERROR_PATH_NOT_FOUND);
   // What the name is: asked of a handle with no access, which any file,
   // folder or device grants.
-  HANDLE probe = CreateFileW(given, 0, shareAll, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE probe =
+      CreateFileW(given, 0, shareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   existed_ = probe != INVALID_HANDLE_VALUE;
   direct_ = false;
   if (!existed_) {
@@ -84,7 +84,8 @@ bool FileWriter::open(const char* name, Failure& failure) {
     if (error != ERROR_FILE_NOT_FOUND) {
       // A device that no handle without access reaches: written directly
       // if it opens for writing at all.
-      HANDLE device = CreateFileW(given, GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+      HANDLE device =
+          CreateFileW(given, GENERIC_WRITE, shareAll, nullptr, OPEN_EXISTING, 0, nullptr);
       if (device == INVALID_HANDLE_VALUE) return fail(failure, error);
       if (GetFileType(device) == FILE_TYPE_DISK) {
         CloseHandle(device);
@@ -116,8 +117,8 @@ bool FileWriter::open(const char* name, Failure& failure) {
     if (!known) return fail(failure, error);
     // A folder, and a file with the read-only attribute, are refused as
     // the host refuses writing them.
-    if ((information.dwFileAttributes &
-         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    if ((information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
+        0) {
       return fail(failure, ERROR_ACCESS_DENIED);
     }
     mode_ = information.dwFileAttributes;
@@ -196,8 +197,8 @@ bool FileWriter::commit(Failure& failure) {
   }
   // The attributes that a user sets (hidden, system, archive) taken over
   // by the new file, whatever the host's ReplaceFileW keeps itself.
-  constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                             FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if (existed_ && (mode_ & settable) != 0 &&
       !SetFileAttributesW(temporary, static_cast<DWORD>(mode_) & settable)) {
     const DWORD error = GetLastError();
@@ -205,8 +206,8 @@ bool FileWriter::commit(Failure& failure) {
     return fail(failure, error);
   }
   const BOOL replaced =
-      existed_ ? ReplaceFileW(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                              nullptr, nullptr)
+      existed_ ? ReplaceFileW(target, temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                              nullptr)
                : MoveFileExW(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
   if (!replaced) {
     const DWORD error = GetLastError();

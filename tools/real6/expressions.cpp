@@ -138,12 +138,10 @@ constexpr Expression table[] = {
      [](Operands o, Output& out) { integerOrOutOfRange(rtl::truncateReal(o[0].real), out); },
      nullptr},
     {"round", oneReal, "X", "X rounded half away from zero: an integer or out-of-range",
-     [](Operands o, Output& out) { integerOrOutOfRange(rtl::roundReal(o[0].real), out); },
-     nullptr},
+     [](Operands o, Output& out) { integerOrOutOfRange(rtl::roundReal(o[0].real), out); }, nullptr},
     {"show", oneReal, "X", "the bytes, sign, exponent byte, fraction and exact value of X",
      [](Operands o, Output& out) { show(o[0].real, out); }, nullptr},
-    {"read", oneText, "TOKEN",
-     "what reading a file holding just TOKEN gives: a real, or error 106",
+    {"read", oneText, "TOKEN", "what reading a file holding just TOKEN gives: a real, or error 106",
      [](Operands o, Output& out) { readToken(o[0].text, out); }, nullptr},
     {"digits", oneReal, "X", "the twelve decimal digits of X, a blank and the decimal exponent",
      [](Operands o, Output& out) { digitsOf(o[0].real, out); }, nullptr},
@@ -157,11 +155,11 @@ constexpr Expression table[] = {
      },
      nullptr},
     {"decode", oneText, "FILE",
-     "a line a 6-byte record of FILE (- standard input): the real, its value in width 17",
-     nullptr, decodeRecords},
+     "a line a 6-byte record of FILE (- standard input): the real, its value in width 17", nullptr,
+     decodeRecords},
     {"encode", twoTexts, "TEXT BINARY",
-     "one real a line of TEXT (- standard input) as 6-byte records in BINARY: the count",
-     nullptr, encodeRecords},
+     "one real a line of TEXT (- standard input) as 6-byte records in BINARY: the count", nullptr,
+     encodeRecords},
 };
 
 // A name of up to 8 bytes packed into one number, byte 0 lowest.
@@ -212,8 +210,7 @@ bool readOperands(const Expression& expression, const Words& words, Operand* ope
           wrong = " is not a decimal 16-bit integer";
         }
         break;
-      case OperandKind::text:
-        break;
+      case OperandKind::text: break;
     }
     if (wrong != nullptr) {
       Output& out = reply.message();
