@@ -283,6 +283,8 @@ TEST_P(EachProgram, RunMakesNoHeapAllocation) {
   options.probeCalls = true;
   const auto run = sandbox.run(program(), options);
   EXPECT_EQ(run.exitCode, 0);
+  // A probe that never saw main would see no allocation either.
+  ASSERT_FALSE(run.calls.empty()) << "the probe saw no call";
   EXPECT_FALSE(run.usedHeap);
 }
 #endif

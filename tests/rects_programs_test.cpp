@@ -178,6 +178,8 @@ TEST_P(RectAreaOverflow, HaltsBeforeAnyWrite) {
   options.probeCalls = true;
   const auto run = sandbox.run("rectarea", options);
   EXPECT_EQ(run.exitCode, 205);
+  // The input is read before the halt: a probe that saw no read saw nothing.
+  ASSERT_FALSE(run.transfers.empty()) << "the probe saw no transfer";
   for (const auto& transfer : run.transfers) EXPECT_EQ(transfer.direction, 'r');
 }
 #endif
