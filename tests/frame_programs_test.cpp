@@ -136,6 +136,19 @@ TEST(LetterPairs, RunMakesNoHeapAllocationAndMovesWholeBuffers) {
     EXPECT_EQ(run.transfers, expected) << program;
   }
 }
+
+// The probe itself: a program that takes memory from the heap is seen to,
+// so that a run in which the probe notes none has made none.
+TEST(CallProbe, NotesAHeapAllocationOfMain) {
+  Sandbox sandbox;
+  sandbox.write("input.txt", "x\r\n");
+  RunOptions options;
+  options.probeCalls = true;
+  const auto run = sandbox.run("heap_user", options);
+  EXPECT_EQ(run.exitCode, 0);
+  ASSERT_FALSE(run.calls.empty()) << "the probe saw no call";
+  EXPECT_TRUE(run.usedHeap);
+}
 #endif
 
 #if defined(BATCHSIX_STATIC_PROGRAMS)
