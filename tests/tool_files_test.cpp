@@ -51,6 +51,10 @@ struct RunSetup {
   bool ignoreHangup = false;   // SIGHUP ignored, as under nohup
   std::string fifo;            // a FIFO whose bytes the run collects
   int terminal = -1;           // or the master side of a terminal, to read likewise
+  int outputDescriptor = -1;   // standard output: a descriptor (a pipe's end) in place of a file
+  bool closeStandardInput = false;
+  bool closeStandardOutput = false;
+  std::optional<rlim_t> descriptorLimit;  // ulimit -n
 };
 
 struct Finished {
@@ -101,7 +105,9 @@ class Started {
     if (child_ == 0) {
       const int input =
           setup.standardInput >= 0 ? setup.standardInput : ::open("/dev/null", O_RDONLY);
-      const int output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int output = setup.outputDescriptor >= 0
+                             ? setup.outputDescriptor
+                             : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int error = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (input < 0 || output < 0 || error < 0 || chdir(directory.c_str()) != 0) _exit(127);
       dup2(input, STDIN_FILENO);
@@ -118,6 +124,12 @@ class Started {
         _exit(noUnprivilegedUserStatus);
       }
       for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+      if (setup.closeStandardInput) ::close(STDIN_FILENO);
+      if (setup.closeStandardOutput) ::close(STDOUT_FILENO);
+      if (setup.descriptorLimit) {
+        const rlimit bounds{*setup.descriptorLimit, *setup.descriptorLimit};
+        if (setrlimit(RLIMIT_NOFILE, &bounds) != 0) _exit(127);
+      }
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -791,6 +803,64 @@ TEST(ToolStandardStreams, DashIsRefusedWhereStandardInputHoldsTheExpressions) {
   const std::string refusal = "error: '-' (standard input) holds the expressions; name a file\n";
   EXPECT_EQ(run.standardOutput, refusal + refusal + "2\n");
   EXPECT_FALSE(files.exists("new.bin"));
+}
+
+// A name that the host's links take to an open descriptor: /dev/stdout
+// and /dev/fd/1 end at a pipe, which has no name of its own to be followed
+// to, and are written like the pipe itself.
+TEST(ToolStandardStreams, StandardOutputAsTheTargetIsWrittenThroughItsPipe) {
+  for (const Tool tool : {Tool::encode, Tool::sortdepth}) {
+    for (const std::string name : {"/dev/stdout", "/dev/fd/1"}) {
+      const Sandbox files;
+      if (tool == Tool::encode) files.write("reals.txt", realsText);
+      const Folder before = snapshot(files);
+      int output[2];
+      ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+      RunSetup setup;
+      setup.outputDescriptor = output[1];
+      Started started(files, tool == Tool::encode ? "real6" : "sortdepth",
+                      toolArguments(tool, name), setup);
+      ::close(output[1]);
+      std::string bytes;
+      char block[4096];
+      for (ssize_t got; (got = ::read(output[0], block, sizeof block)) > 0;) {
+        bytes.append(block, static_cast<std::size_t>(got));
+      }
+      ::close(output[0]);
+      const Finished run = started.finish();
+      EXPECT_EQ(run.exitCode, 0) << name << ": " << run.standardError;
+      EXPECT_EQ(run.standardError, "") << name;
+      EXPECT_TRUE(bytes == newBytes(tool) + successLine(tool, name))
+          << name << ": " << bytes.size() << " bytes through the pipe";
+      expectFolder(before, snapshot(files));
+    }
+  }
+}
+
+// No descriptor above the standard three (ulimit -n 3, standard output
+// closed, and standard input too for encode, whose text takes descriptor
+// 0): the new file is made but cannot be kept clear of standard output.
+// It is removed again, and the message tells the reason.
+TEST(ToolStandardStreams, NoDescriptorForTheNewFileLeavesNothingBehind) {
+  if (testing_support::runsUnderEmulator()) {
+    GTEST_SKIP() << "the emulator needs descriptors of its own";
+  }
+  for (const Tool tool : {Tool::encode, Tool::sortdepth}) {
+    const Sandbox files;
+    if (tool == Tool::encode) files.write("reals.txt", realsText);
+    files.write("out.bin", oldBytes);
+    const Folder before = snapshot(files);
+    RunSetup setup;
+    setup.closeStandardInput = tool == Tool::encode;
+    setup.closeStandardOutput = true;
+    setup.descriptorLimit = 3;
+    const Finished run = runIn(files, tool == Tool::encode ? "real6" : "sortdepth",
+                               toolArguments(tool, "out.bin"), setup);
+    const std::string program = tool == Tool::encode ? "real6" : "sortdepth";
+    EXPECT_EQ(run.exitCode, 2) << run.standardError;
+    EXPECT_EQ(run.standardError, program + ": cannot write 'out.bin': Too many open files\n");
+    expectFolder(before, snapshot(files));
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
-// The file writer over POSIX: links followed by hand to the file they end
-// at, the new file made by mkostemp beside it, fsync before rename, and a
-// handler for the breaks that removes the new file before the process ends.
+// The file writer over POSIX: links to a regular file (or to no file yet)
+// followed by hand to the name they end at, the new file made by mkostemp
+// beside it, fsync before rename, and a handler for the breaks that removes
+// the new file before the process ends. A FIFO or a device is opened
+// through the name as given.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,7 +136,9 @@ int followLinks(const char* name) {
 int aboveStandard(int descriptor) {
   if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
   const int moved = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int error = errno;
+  // Where the limit of descriptors is 3, the host calls the lowest one
+  // asked for out of range: no descriptor is free above the three.
+  const int error = errno == EINVAL ? EMFILE : errno;
   ::close(descriptor);
   errno = error;
   return moved;
@@ -144,10 +148,27 @@ int aboveStandard(int descriptor) {
 
 bool FileWriter::open(const char* name, Failure& failure) {
   abandon();
-  if (const int error = followLinks(name); error != 0) return fail(failure, error);
+  if (*name == '\0') return fail(failure, ENOENT);
+  // What the name reaches, as the host follows its links. A FIFO or a
+  // device is written through the name itself: a link such as /dev/stdout
+  // may end at a pipe, which has no name that links could be followed to.
   struct stat status {};
-  existed_ = ::stat(target, &status) == 0;
+  existed_ = ::stat(name, &status) == 0;
   if (!existed_ && errno != ENOENT) return fail(failure, errno);
+  if (!existed_ || S_ISREG(status.st_mode)) {
+    if (const int error = followLinks(name); error != 0) return fail(failure, error);
+    // The name the links end at must be that same file: the new file is
+    // put in its place under that name.
+    struct stat reached {};
+    if (existed_ && (::stat(target, &reached) != 0 || reached.st_dev != status.st_dev ||
+                     reached.st_ino != status.st_ino)) {
+      return fail(failure, ENOENT);
+    }
+  } else {
+    const std::size_t length = std::strlen(name);
+    if (length >= sizeof target) return fail(failure, ENAMETOOLONG);
+    std::memcpy(target, name, length + 1);
+  }
   if (existed_) {
     if (S_ISDIR(status.st_mode)) return fail(failure, EISDIR);
     // No write permission for anyone: refused even where the process may
@@ -186,9 +207,14 @@ bool FileWriter::open(const char* name, Failure& failure) {
   int error = 0;
   {
     const BreaksHeld held;
-    handle_ = aboveStandard(::mkostemp(temporary, O_CLOEXEC));
+    const int created = ::mkostemp(temporary, O_CLOEXEC);
+    handle_ = aboveStandard(created);
     error = errno;
-    if (handle_ >= 0) temporaryExists = 1;
+    if (handle_ >= 0) {
+      temporaryExists = 1;
+    } else if (created >= 0) {
+      ::unlink(temporary);  // made, but not to be kept open clear of the standard three
+    }
   }
   if (handle_ < 0) {
     restoreHandlers();
