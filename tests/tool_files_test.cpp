@@ -587,6 +587,32 @@ TEST_P(ToolTarget, KeepsEveryFileAsTheUserExpects) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ToolTarget, testing::ValuesIn(targetCases()), caseName<TargetCase>);
 
+// A file of the user's own whose group the user is not in (root gave it
+// that group): the new file cannot keep the group, and the group's
+// permission bits do not pass to the group it has instead, which the
+// old file never let read.
+TEST(ToolTargetGroup, AGroupThatCannotBeKeptGetsNoPermissions) {
+  if (!runsAsRoot()) GTEST_SKIP() << "needs a file of a group its owner is not in";
+  constexpr gid_t strangerGroup = 4242;
+  for (const Tool tool : {Tool::encode, Tool::sortdepth}) {
+    const Sandbox files;
+    if (tool == Tool::encode) files.write("reals.txt", realsText);
+    files.write("out.bin", oldBytes);
+    giveToUnprivilegedUser(files);
+    ASSERT_EQ(chown(files.path("out.bin").c_str(), unprivilegedUser, strangerGroup), 0);
+    ASSERT_EQ(chmod(files.path("out.bin").c_str(), 0640), 0);
+    Folder expected = snapshot(files);
+    RunSetup setup;
+    setup.unprivileged = true;
+    const Finished run = runIn(files, tool == Tool::encode ? "real6" : "sortdepth",
+                               toolArguments(tool, "out.bin"), setup);
+    if (run.noUnprivilegedUser) GTEST_SKIP() << "no process may switch to the unprivileged user";
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    expected["out.bin"] = {'f', 0600, unprivilegedUser, unprivilegedUser, newBytes(tool)};
+    expectFolder(expected, snapshot(files));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // A full disk: a small file system of its own, mounted where only this test
 // sees it, filled up before the run.

@@ -6,7 +6,8 @@
 // leaves the old one exactly as it was.
 //
 //   - An existing regular file keeps its permission bits, and its owner and
-//     group as far as the host lets the process keep them.
+//     group as far as the host lets the process keep them; the permissions
+//     of a group that cannot be kept are dropped, not given to another.
 //   - A file without any write permission (or with the read-only attribute)
 //     is refused, for every user, the one who may override permissions
 //     included; so is a folder.

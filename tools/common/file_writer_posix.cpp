@@ -252,9 +252,11 @@ bool FileWriter::commit(Failure& failure) {
   if (existed_) {
     // Owner and group first: a change of owner clears the set-user-id bits
     // that the mode then sets again. Where the owner cannot be kept, the
-    // group may still be.
-    if (::fchown(handle_, static_cast<uid_t>(owner_), static_cast<gid_t>(group_)) != 0) {
-      (void)::fchown(handle_, static_cast<uid_t>(-1), static_cast<gid_t>(group_));
+    // group may still be. Where the group cannot be kept either, its
+    // permissions are not handed to the group the new file has instead.
+    if (::fchown(handle_, static_cast<uid_t>(owner_), static_cast<gid_t>(group_)) != 0 &&
+        ::fchown(handle_, static_cast<uid_t>(-1), static_cast<gid_t>(group_)) != 0) {
+      mode_ &= ~static_cast<unsigned long>(S_ISGID | S_IRWXG);
     }
   } else {
     // The mode of a file the host creates, not mkostemp's 0600.
