@@ -100,7 +100,18 @@ License: Expat
   endforeach()
   install(FILES ${package_extras}/batchsix/copyright ${package_extras}/batchsix/changelog.Debian.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/batchsix COMPONENT programs-deb EXCLUDE_FROM_ALL)
-  install(FILES cmake/debian/batchsix.lintian-overrides RENAME batchsix
+  # The override of the static link only where the programs are static: in
+  # a build that links them dynamically it would argue for what the package
+  # does not do, and lintian would list it as unused.
+  file(READ cmake/debian/batchsix.lintian-overrides programs_overrides)
+  if(BATCHSIX_STATIC_PROGRAMS)
+    file(READ cmake/debian/batchsix-static.lintian-overrides static_overrides)
+    string(PREPEND programs_overrides "${static_overrides}")
+  endif()
+  file(WRITE ${package_extras}/batchsix/lintian-overrides "${programs_overrides}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    cmake/debian/batchsix.lintian-overrides cmake/debian/batchsix-static.lintian-overrides)
+  install(FILES ${package_extras}/batchsix/lintian-overrides RENAME batchsix
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT programs-deb EXCLUDE_FROM_ALL)
   install(FILES ${package_extras}/batchsix-dev/copyright ${package_extras}/batchsix-dev/changelog.Debian.gz
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/batchsix-dev COMPONENT dev-deb EXCLUDE_FROM_ALL)
