@@ -106,6 +106,8 @@ struct WriteCase {
 const WriteCase writeCases[] = {
     {"StringWiderField", [](rtl::TextFile& f) { rtl::writeString(f, rtl::literalText("abc"), 5); },
      "  abc"},
+    {"StringFieldOneWider",
+     [](rtl::TextFile& f) { rtl::writeString(f, rtl::literalText("abc"), 4); }, " abc"},
     {"StringExactField", [](rtl::TextFile& f) { rtl::writeString(f, rtl::literalText("abc"), 3); },
      "abc"},
     {"StringZeroField", [](rtl::TextFile& f) { rtl::writeString(f, rtl::literalText("abc"), 0); },
