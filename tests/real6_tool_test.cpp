@@ -600,6 +600,18 @@ TEST(Tool, StandardInputGivesOneLineForEachLine) {
   EXPECT_EQ(run.standardError, "");
 }
 
+// A line of more than 16 MiB is answered with one short error line, as
+// soon as it is seen to be that long; its rest is passed over, and the
+// lines after it are answered as ever.
+TEST(Tool, LineLongerThanTheLongestIsAnsweredAndPassedOver) {
+  for (const std::string& end : {std::string("\n"), std::string(1 << 20, 'y') + "\n"}) {
+    const ToolRun run =
+        runTool({}, "add 1 1\nshow " + std::string(1 << 24, 'y') + end + "trunc 2.5\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.standardOutput, "x820000000000\nerror: a line longer than 16777216 bytes\n2\n");
+  }
+}
+
 TEST(Tool, EmptyStandardInputGivesNothing) {
   const ToolRun run = runTool({}, "");
   EXPECT_EQ(run.exitCode, 0);
@@ -974,6 +986,10 @@ const BadTextCase badTextCases[] = {
     {"BeyondLargest", "1\n1.8e38\n", "line 2: '1.8e38' is not a real"},
     {"LastLineWithoutLineEnd", "1\n2\nx", "'reals.txt' line 3: 'x' is not a real"},
     {"BadLineAfterManyBlocks", manyLinesThen(10000, "bad"), "'reals.txt' line 10001: 'bad' is not"},
+    // A line longer than the reader holds is refused as soon as it is seen
+    // to be, without the rest of it.
+    {"LineLongerThanTheLongest", "1\n" + std::string((1 << 24) + 1, 'y') + "\n2\n",
+     "'reals.txt' line 2: longer than 16777216 bytes"},
 };
 
 class ToolBadText : public testing::TestWithParam<BadTextCase> {};

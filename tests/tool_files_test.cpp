@@ -55,6 +55,7 @@ struct RunSetup {
   bool closeStandardInput = false;
   bool closeStandardOutput = false;
   std::optional<rlim_t> descriptorLimit;  // ulimit -n
+  std::optional<rlim_t> memoryLimit;      // ulimit -v, in bytes
 };
 
 struct Finished {
@@ -129,6 +130,10 @@ class Started {
       if (setup.descriptorLimit) {
         const rlimit bounds{*setup.descriptorLimit, *setup.descriptorLimit};
         if (setrlimit(RLIMIT_NOFILE, &bounds) != 0) _exit(127);
+      }
+      if (setup.memoryLimit) {
+        const rlimit bounds{*setup.memoryLimit, *setup.memoryLimit};
+        if (setrlimit(RLIMIT_AS, &bounds) != 0) _exit(127);
       }
       execv(argv[0], argv.data());
       _exit(127);
@@ -887,6 +892,29 @@ TEST(ToolStandardStreams, NoDescriptorForTheNewFileLeavesNothingBehind) {
     EXPECT_EQ(run.standardError, program + ": cannot write 'out.bin': Too many open files\n");
     expectFolder(before, snapshot(files));
   }
+}
+
+// A text without line ends that never ends (/dev/zero): encode refuses its
+// first line once it is longer than any line the tool holds, well within
+// a limit of memory, and leaves the old file and no new one.
+TEST(ToolStandardStreams, TextWithoutLineEndsIsRefusedInBoundedMemory) {
+#if defined(BATCHSIX_SANITIZED)
+  GTEST_SKIP() << "the sanitizers reserve more memory than the limit";
+#else
+  if (testing_support::runsUnderEmulator()) {
+    GTEST_SKIP() << "the emulator reserves more memory than the limit";
+  }
+  const Sandbox files;
+  files.write("out.bin", oldBytes);
+  const Folder before = snapshot(files);
+  RunSetup setup;
+  setup.memoryLimit = rlim_t{256} << 20;
+  const Finished run = runIn(files, "real6", {"encode", "/dev/zero", "out.bin"}, setup);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 2) << run.standardError;
+  EXPECT_EQ(run.standardError, "real6: '/dev/zero' line 1: longer than 16777216 bytes\n");
+  expectFolder(before, snapshot(files));
+#endif
 }
 
 // ---------------------------------------------------------------------------

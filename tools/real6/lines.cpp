@@ -32,13 +32,25 @@ bool LineReader::nextAcrossBlocks(std::string_view& line) {
     }
     const char* start = block_ + at_;
     const void* feed = std::memchr(start, '\n', end_ - at_);
-    if (feed == nullptr) {
-      pending_.append(start, end_ - at_);
-      at_ = end_;
+    const std::size_t length =
+        feed == nullptr ? end_ - at_
+                        : static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+    at_ += feed == nullptr ? length : length + 1;
+    if (passingOver_) {
+      passingOver_ = feed == nullptr;
       continue;
     }
-    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
-    at_ += length + 1;
+    if (pending_.size() + length > longestLine) {
+      // Cut: given now, and the rest passed over if the line goes on.
+      pending_.append(start, longestLine - pending_.size());
+      passingOver_ = feed == nullptr;
+      cutLine_ = number_ + 1;
+      return give(pending_, line);
+    }
+    if (feed == nullptr) {
+      pending_.append(start, length);
+      continue;
+    }
     if (pending_.empty()) return give(std::string_view(start, length), line);
     pending_.append(start, length);
     return give(pending_, line);

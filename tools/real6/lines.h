@@ -40,6 +40,14 @@ class LineReader {
   // The number of the line that next() gave last, from 1.
   std::size_t number() const { return number_; }
 
+  // The longest line held: a longer one is given as its first longestLine
+  // bytes, marked as cut, as soon as it is seen to be longer (a text
+  // without line ends never ends); its rest is passed over, to the line
+  // feed that ends it.
+  static constexpr std::size_t longestLine = std::size_t{1} << 24;
+  // Whether the line that next() gave last was cut.
+  bool cut() const { return cutLine_ != 0 && cutLine_ == number_; }
+
  private:
   static constexpr std::size_t capacity = std::size_t{1} << 16;
 
@@ -57,11 +65,14 @@ class LineReader {
   Output* answers_;
   bool ended_ = false;
   bool failed_ = false;
+  bool passingOver_ = false;  // the rest of a cut line is still to be read
   std::size_t number_ = 0;
+  std::size_t cutLine_ = 0;
   std::size_t at_ = 0;
   std::size_t end_ = 0;
   // The start of a line that runs past the end of a block; its capacity is
-  // kept, so only the longest such line ever allocates.
+  // kept, so only the longest such line ever allocates, and never more
+  // than longestLine bytes.
   std::string pending_;
   char block_[capacity];
 };

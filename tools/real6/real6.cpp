@@ -96,6 +96,14 @@ int evaluateLines() {
   Words words;
   int status = 0;
   for (std::string_view line; lines.next(line);) {
+    if (lines.cut()) {
+      Output& out = reply.message();
+      out.append("a line longer than ");
+      out.decimal(static_cast<std::int64_t>(real6tool::LineReader::longestLine));
+      out.append(" bytes\n");
+      status = failedLinesStatus;
+      continue;
+    }
     words.clear();
     words.split(line);
     if (!answer(words, reply, false)) status = failedLinesStatus;

@@ -206,14 +206,18 @@ bool encodeRecords(std::span<const Operand> operands, Reply& reply) {
   Words words;
   for (std::string_view line; lines.next(line);) {
     words.clear();
-    words.split(line);
+    if (!lines.cut()) words.split(line);
     Real6 x;
-    if (words.count() != 1 || !realOperand(words[0], x)) {
+    if (lines.cut() || words.count() != 1 || !realOperand(words[0], x)) {
       Output& out = reply.message();
       out.quoted(textName);
       out.append(" line ");
       out.decimal(static_cast<std::int64_t>(lines.number()));
-      if (words.count() == 0) {
+      if (lines.cut()) {
+        out.append(": longer than ");
+        out.decimal(static_cast<std::int64_t>(LineReader::longestLine));
+        out.append(" bytes");
+      } else if (words.count() == 0) {
         out.append(": no real");
       } else if (words.count() > 1) {
         out.append(": one real a line, not ");
