@@ -40,7 +40,10 @@ install(FILES docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT d
 # or time stamp in the file, so the same page gives the same bytes). The
 # six programs share one page, pairline(1); the other five names are links
 # to it. Windows has no manual pages.
-set(BATCHSIX_PACKAGE_MAINTAINER "batchsix authors <batchsix@example.org>" CACHE STRING
+# The authors' own address, the upstream contact of the copyright file; a
+# packager's address is the Maintainer, which is the authors' by default.
+set(batchsix_upstream_contact "batchsix authors <batchsix@example.org>")
+set(BATCHSIX_PACKAGE_MAINTAINER "${batchsix_upstream_contact}" CACHE STRING
   "The Maintainer of the .deb packages and of their changelog: name <address>")
 set(package_extras ${CMAKE_CURRENT_BINARY_DIR}/package)
 if(NOT WIN32)
@@ -81,7 +84,7 @@ if(NOT WIN32)
     file(WRITE ${package_dir}/copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: batchsix
-Upstream-Contact: ${BATCHSIX_PACKAGE_MAINTAINER}
+Upstream-Contact: ${batchsix_upstream_contact}
 
 Files: *
 Copyright: 2026 the batchsix authors
