@@ -873,6 +873,9 @@ TEST(ToolStandardStreams, StandardOutputAsTheTargetIsWrittenThroughItsPipe) {
 // 0): the new file is made but cannot be kept clear of standard output.
 // It is removed again, and the message tells the reason.
 TEST(ToolStandardStreams, NoDescriptorForTheNewFileLeavesNothingBehind) {
+#if defined(BATCHSIX_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' run-time needs descriptors of its own";
+#else
   if (testing_support::runsUnderEmulator()) {
     GTEST_SKIP() << "the emulator needs descriptors of its own";
   }
@@ -892,6 +895,7 @@ TEST(ToolStandardStreams, NoDescriptorForTheNewFileLeavesNothingBehind) {
     EXPECT_EQ(run.standardError, program + ": cannot write 'out.bin': Too many open files\n");
     expectFolder(before, snapshot(files));
   }
+#endif
 }
 
 // A text without line ends that never ends (/dev/zero): encode refuses its
