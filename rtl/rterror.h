@@ -1,8 +1,9 @@
 // The error state of a run: the locations that errors are reported at, the
-// pending I/O error, and the halt with its run-time error report. The lowest
-// floor of the library: it includes nothing of the library, and what runs
-// at the halt besides the report (closing the standard files) is a step that
-// the start of the run registers here.
+// pending I/O error, and the halt with its run-time error report. The floor
+// right above the host layer: this header includes nothing of the library,
+// its source only the host layer, and what runs at the halt besides the
+// report (closing the standard files) is a step that the start of the run
+// registers here.
 #pragma once
 
 #include <cstdint>
