@@ -38,6 +38,8 @@ const PairCase pairCases[] = {
     // The ring is cut at the first "PP", else at the first "TT".
     {"TPPTPRotatedAtPP", "TPPTP\r\n", "2\r\n", "2\r\n"},
     {"PTPTTRotatedAtTT", "PTPTT\r\n", "2\r\n", "2\r\n"},
+    // No PP: the ring is cut at its TT, which half the length (3) would not show.
+    {"TPTTTPRotatedAtTT", "TPTTTP\r\n", "2\r\n", "2\r\n"},
     {"TTPPTPPrefersPP", "TTPPTP\r\n", "2\r\n", "3\r\n"},
     {"TPTTLikeEnds", "TPTT\r\n", "1\r\n", "1\r\n"},
     {"PTTPLikeEnds", "PTTP\r\n", "2\r\n", "2\r\n"},

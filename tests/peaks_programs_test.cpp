@@ -95,6 +95,11 @@ const PeakCase peakCases[] = {
     // before any start was taken, and shows the start marker.
     {"InvertedIntervalShowsTheStartMarker", "1\r\n1000 900\r\n", "0\r\n", "0\r\n-32768 0900\r\n"},
     {"InvertedAndProperIntervals", "2\r\n500 100\r\n600 700\r\n", "1\r\n", "1\r\n0600 0700\r\n"},
+    // Inverted intervals drop more ends than starts were taken: the open
+    // count falls below zero and stays there while 1200 is taken, and the
+    // peak of 1 reached before stands.
+    {"OpenCountBelowZeroKeepsThePeak", "4\r\n900 1000\r\n1200 1050\r\n1300 1060\r\n1400 1250\r\n",
+     "1\r\n", "1\r\n0900 1000\r\n"},
 };
 
 class PeakPrograms : public testing::TestWithParam<PeakCase> {};
