@@ -87,9 +87,7 @@ class Started {
     }
     // Under an emulator the command starts with the emulator's words.
     const std::vector<std::string> command = testing_support::programCommand(binary, arguments);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = testing_support::pointersTo(command);
     const std::string directory = files.directory().string();
     const std::string out =
         setup.standardOutput.empty() ? streams_.path("stdout").string() : setup.standardOutput;

@@ -176,14 +176,14 @@ struct StartedRun {
   std::size_t filler = 0;  // bytes of fullStandardOutput's filler ahead of the program's
 };
 
-namespace {
-
 std::vector<char*> pointersTo(const std::vector<std::string>& words) {
   std::vector<char*> pointers;
   for (const std::string& word : words) pointers.push_back(const_cast<char*>(word.c_str()));
   pointers.push_back(nullptr);
   return pointers;
 }
+
+namespace {
 
 // The child's side of a start, up to the exec: the standard handles, the
 // directory, the user, the limits. System calls only.

@@ -81,6 +81,9 @@ std::filesystem::path preloadProgramPath(std::string_view name);
 // the arguments.
 std::vector<std::string> programCommand(const std::filesystem::path& binary,
                                         const std::vector<std::string>& arguments = {});
+// The words as an exec call takes them: a pointer to each, then a null
+// pointer; valid while the words live. (POSIX runners.)
+std::vector<char*> pointersTo(const std::vector<std::string>& words);
 // Whether the programs run under an emulator.
 bool runsUnderEmulator();
 // How many runs one test process may have going at once, of the wanted

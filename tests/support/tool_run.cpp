@@ -13,9 +13,7 @@ ToolRun runToolIn(const Sandbox& files, const std::string& program,
   // Made before the fork: the child makes system calls only. Under an
   // emulator the command starts with the emulator's words.
   const std::vector<std::string> command = programCommand(programPath(program), arguments);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = pointersTo(command);
   const std::string directory = files.directory().string();
   const std::string in =
       streams.inputPath.empty() ? ends.path("stdin").string() : streams.inputPath;
